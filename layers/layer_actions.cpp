@@ -1,0 +1,94 @@
+// The layer actions the dialog asks for: move, show/hide, select/deselect, mark, rebuild.
+//
+// Temporary host lists are built with list_add_item_head, so they hold the layer's members in
+// the reverse of the walk's order, and are freed before the action returns.
+#include <new>
+
+#include "layers/forest_walk.h"
+#include "layers/layer_table.h"
+#include "layers/visibility_undo.h"
+
+namespace {
+
+bool is_layer(int layer) {
+    return layer >= 0 && layer < LAYER_COUNT;
+}
+
+bool in_object_or_group_mode() {
+    const int mode = ac_get_select_mode();
+    return mode == 0 || mode == 1;
+}
+
+}  // namespace
+
+void LayerTable::move_selection_to_layer(int layer) {
+    if (!in_object_or_group_mode()) {
+        windows_message_dialog("layer : cannot add objects to layer while not in object/group mode");
+        return;
+    }
+    if (!is_layer(layer))
+        layer = 0;
+
+    // Every selected object and everything below it; an object reached twice is counted twice.
+    int moved = 0;
+    List *selection = ac_selection_get_objects();
+    {
+        ForestWalk walk(selection);
+        for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
+            assign(layer, object);
+            ++moved;
+        }
+    }
+    list_free(&selection);
+    display_message("layer : moved %d objects to layer %d", moved, layer);
+}
+
+void LayerTable::set_layer_visibility(int layer, bool show) {
+    if (!is_layer(layer))
+        return;
+    List *members = nullptr;
+    walk_live(layer, [&members](HostObject *object) { list_add_item_head(&members, object); });
+    if (members == nullptr)
+        return;
+
+    // The host performs the record at once and owns it from here on.
+    auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show);
+    if (record != nullptr)
+        add_undoable(show ? "Show layer" : "Hide layer", record);
+    list_free(&members);
+}
+
+void LayerTable::select_layer(int layer, bool select) {
+    if (!is_layer(layer))
+        return;
+    // The step is recorded before anything changes, even for a layer with no live member.
+    add_undoable_change_selection("change selection");
+
+    List *members = nullptr;
+    walk_live(layer, [&members, select](HostObject *object) {
+        if (select) {
+            object_set_visible(object, 1);
+            list_add_item_head(&members, object);
+        } else {
+            ac_unselect_object(object);
+        }
+    });
+    if (members == nullptr)
+        return;
+    ac_selection_select_objectlist(members);
+    list_free(&members);
+}
+
+void LayerTable::write_all_markers() {
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        walk_live(layer, [this, layer](HostObject *object) { write_marker(object, layer); });
+}
+
+void LayerTable::rebuild_from_scene(HostObject *root) {
+    ForestWalk walk(ac_object_get_childrenlist(root));
+    for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
+        const int layer = read_marker(object);
+        if (is_layer(layer))
+            assign(layer, object);
+    }
+}

@@ -1,0 +1,96 @@
+// Writing and reading the layer marker in an object's data text.
+//
+// The marker is the persistent form of membership: it lives in the scene file with the object,
+// so its format is fixed by the files users already have. Only the first marker of a text counts.
+#include "layers/layer_marker.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "layers/layer_table.h"
+
+namespace {
+
+// Joins head and tail into a new NUL-terminated text from malloc, or null.
+char *join(const char *head, std::size_t head_length, const char *tail, std::size_t tail_length) {
+    auto *joined = static_cast<char *>(std::malloc(head_length + tail_length + 1));
+    if (joined == nullptr)
+        return nullptr;
+    std::memcpy(joined, head, head_length);
+    std::memcpy(joined + head_length, tail, tail_length);
+    joined[head_length + tail_length] = '\0';
+    return joined;
+}
+
+}  // namespace
+
+MarkerEdit plan_marker_edit(const char *text, int layer) {
+    const char digit = static_cast<char>('0' + layer);
+    const char marker_with_digit[] = {'\n', '/', '/', 'd', 'l', 'a', 'y', 'e', 'r', digit};
+    static_assert(sizeof(marker_with_digit) == 2 + LAYER_MARKER_LENGTH, "newline, marker, digit");
+
+    MarkerEdit edit{MarkerEdit::kNoMemory, nullptr, 0, digit};
+    if (const char *marker = std::strstr(text, LAYER_MARKER)) {
+        const std::size_t digit_offset = static_cast<std::size_t>(marker - text) + LAYER_MARKER_LENGTH;
+        if (text[digit_offset] != '\0') {
+            edit.kind = MarkerEdit::kSetDigit;
+            edit.digit_offset = digit_offset;
+            return edit;
+        }
+        // A bare marker ends the text: it only lacks its digit.
+        edit.text = join(text, digit_offset, &digit, 1);
+    } else {
+        // No marker yet: a new line carrying it ends the text, even an empty one.
+        edit.text = join(text, std::strlen(text), marker_with_digit, sizeof(marker_with_digit));
+    }
+    if (edit.text != nullptr)
+        edit.kind = MarkerEdit::kReplaceText;
+    return edit;
+}
+
+int parse_marker(const char *text) {
+    if (text == nullptr)
+        return -1;
+    const char *marker = std::strstr(text, LAYER_MARKER);
+    if (marker == nullptr || marker[LAYER_MARKER_LENGTH] == '\0')
+        return -1;
+    return static_cast<signed char>(marker[LAYER_MARKER_LENGTH]) - '0';
+}
+
+void LayerTable::set_use_data(int flag) {
+    if (flag != 0)
+        std::printf("Using objects' Data element to store layer info\n");
+    else
+        std::printf("Not using objects' Data element to store layer info\n");
+    use_data_ = flag != 0;
+}
+
+void LayerTable::write_marker(HostObject *object, int layer) const {
+    if (!is_live(object))
+        return;
+    char *text = ac_object_get_data(object);
+    if (text == nullptr) {
+        // No data text at all: the marker alone.
+        char bare[] = {'/', '/', 'd', 'l', 'a', 'y', 'e', 'r', static_cast<char>('0' + layer), '\0'};
+        object_set_userdata(object, bare);
+        return;
+    }
+    MarkerEdit edit = plan_marker_edit(text, layer);
+    switch (edit.kind) {
+    case MarkerEdit::kSetDigit:
+        // The host hands out the object's own text; one character changes, the length does not.
+        text[edit.digit_offset] = edit.digit;
+        return;
+    case MarkerEdit::kReplaceText:
+        object_set_userdata(object, edit.text);
+        std::free(edit.text);
+        return;
+    case MarkerEdit::kNoMemory:
+        return;
+    }
+}
+
+int LayerTable::read_marker(HostObject *object) const {
+    return parse_marker(ac_object_get_data(object));
+}

@@ -1,0 +1,116 @@
+// The command table and its handlers.
+//
+// Each handler is one row of the table: fetch the table, run one action, then bring the
+// dialog's counts and the host's views up to date as the row says.
+#include "plugin/script_commands.h"
+
+#include "host/host.h"
+#include "layers/layer_table.h"
+#include "plugin/argument.h"
+#include "plugin/selection_watcher.h"
+
+namespace {
+
+struct ScriptCommand {
+    const char *name;
+    int argument_count;  // -1: registered without arguments
+    const char *usage;
+    const char *description;
+    CommandHandler handler;
+};
+
+void redraw() {
+    redraw_all();
+    display_status();
+}
+
+// The numeric first argument, or false when the host passed none.
+bool first_argument(int argc, char **argv, int *value) {
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr)
+        return false;
+    *value = integer_argument(argv[1]);
+    return true;
+}
+
+// What every handler taking a layer number shares: the argument, the table, the command scope.
+template <void (*Body)(LayerTable &table, int argument)>
+void with_table_and_argument(int argc, char **argv) {
+    CommandScope scope;
+    int argument = 0;
+    if (!first_argument(argc, argv, &argument))
+        return;
+    LayerTable *table = get_instance();
+    if (table == nullptr)
+        return;
+    Body(*table, argument);
+}
+
+template <void (*Body)()>
+void in_scope(int, char **) {
+    CommandScope scope;
+    Body();
+}
+
+void show_layer(LayerTable &table, int layer) {
+    table.set_layer_visibility(layer, true);
+    redraw();
+}
+
+void hide_layer(LayerTable &table, int layer) {
+    table.set_layer_visibility(layer, false);
+    redraw();
+}
+
+void move_to_layer(LayerTable &table, int layer) {
+    table.move_selection_to_layer(layer);
+    update_counts(table);
+    redraw();
+}
+
+void use_data(LayerTable &table, int flag) {
+    table.set_use_data(flag);
+    if (table.use_data())
+        table.write_all_markers();
+    update_counts(table);
+    redraw();
+}
+
+void select_layer(LayerTable &table, int layer) {
+    table.select_layer(layer, true);
+    redraw();
+}
+
+void deselect_layer(LayerTable &table, int layer) {
+    table.select_layer(layer, false);
+    redraw();
+}
+
+void clear_layers() {
+    destroy_instance(get_instance());
+    unregister_watcher();
+}
+
+const ScriptCommand kScriptCommands[] = {
+    {"voklayer_show", 1, "<layer#>", "Layer show", with_table_and_argument<show_layer>},
+    {"voklayer_hide", 1, "<layer#>", "Layer hide", with_table_and_argument<hide_layer>},
+    {"voklayer_move", 1, "<layer#>", "Layer move", with_table_and_argument<move_to_layer>},
+    {"voklayer_usedata", 1, "<use_data_ind>", "Layer move", with_table_and_argument<use_data>},
+    {"voklayer_refreshlayerlist", -1, nullptr, nullptr, in_scope<refresh_layers>},
+    {"voklayer_clear", -1, nullptr, nullptr, in_scope<clear_layers>},
+    {"voklayer_select", 1, "<layer#>", "Layer select", with_table_and_argument<select_layer>},
+    {"voklayer_deselect", 1, "<layer#>", "Layer deselect", with_table_and_argument<deselect_layer>},
+    {"voklayer_register_callback", -1, nullptr, nullptr, in_scope<register_watcher>},
+    {"voklayer_unregister_callback", -1, nullptr, nullptr, in_scope<unregister_watcher>},
+};
+
+}  // namespace
+
+void register_script_commands() {
+    for (const ScriptCommand &command : kScriptCommands) {
+        if (command.argument_count < 0)
+            ac_add_command(command.name, command.handler);
+        else
+            ac_add_command_full(command.name, command.handler, command.argument_count, "argv",
+                                command.usage, command.description);
+    }
+}
