@@ -1,0 +1,43 @@
+#!/bin/sh
+# Opens the layers dialog under a private X server, with stand-in plug-in commands that fill
+# the counts, and writes a PNG picture of the window to the path given.
+#   tests/dialog/screenshot.sh /tmp/layers.png
+# Needs xvfb-run and ImageMagick's import (Debian: xvfb xauth imagemagick).
+set -eu
+if [ $# -ne 1 ]; then
+    echo "usage: $0 OUTPUT.png" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+script="$here/../../layer.tcl"
+output=$1
+case $output in
+    /*) ;;
+    *) output="$(pwd)/$output" ;;
+esac
+
+xvfb-run -a -s "-screen 0 1280x800x24" tclsh /dev/stdin "$script" "$output" <<'TCL'
+lassign $argv script output
+package require Tk
+wm withdraw .
+source $script
+
+set sample {12 0 5 231 0 0 1 0 48 3}
+proc voklayer_refreshlayerlist {} {
+    for {set i 0} {$i < 10} {incr i} {
+        .layer.frm$i.txtobjs$i configure -text [lindex $::sample $i]
+    }
+}
+foreach name {move show hide select deselect usedata clear register_callback unregister_callback} {
+    proc voklayer_$name {args} {}
+}
+set ::layer::usedata 1
+
+layer_dialog
+update
+after 300
+update
+exec import -window [winfo id .layer] $output
+puts "[winfo width .layer]x[winfo height .layer] -> $output"
+destroy .
+TCL
