@@ -22,7 +22,17 @@ test: build
 demo: build
 	@scripts/demo.sh
 
-check: test
+check: test windows-check
+
+# The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.
+windows:
+	@scripts/install-deps.sh cmake ninja-build $(WINDOWS_PACKAGES)
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+
+# The Windows plug-in's export and import tables, read back from the DLL.
+windows-check: windows
+	@scripts/check-windows-dll.sh build-windows/layer.p
 
 clean:
 	rm -rf build build-*
