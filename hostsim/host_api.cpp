@@ -1,0 +1,340 @@
+// The host interface of host/host.h over hostsim's session: every function the plug-in may
+// call, and the Undoable members the host supplies. Each counts its call for host::calls;
+// hostsim's own code never calls these, so the counts are the plug-in's alone.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "hostsim/call_counts.h"
+#include "hostsim/plugin_call.h"
+#include "hostsim/session.h"
+#include "hostsim/tcl_bridge.h"
+#include "hostsim/undo_steps.h"
+
+using hostsim::HostFunction;
+using hostsim::ObjectId;
+using hostsim::SceneObject;
+
+namespace {
+
+// The snapshot block: a count, then that many ids. One malloc block the plug-in frees with free().
+struct SnapshotHeader {
+    std::size_t count;
+};
+
+// Memory the host hands out and the plug-in frees with free(): running out is fatal, as it
+// would be for the host itself, rather than a null the caller does not expect.
+void *allocate_or_die(std::size_t size) {
+    void *block = std::malloc(size == 0 ? 1 : size);
+    if (block)
+        return block;
+    std::fputs("hostsim: out of memory\n", stderr);
+    std::abort();
+}
+
+List *new_node(void *item, List *next) {
+    auto *node = static_cast<List *>(allocate_or_die(sizeof(List)));
+    node->data = item;
+    node->next = next;
+    return node;
+}
+
+// printf-style formatting without a length limit: measure, then write.
+__attribute__((format(printf, 1, 0))) std::string format_text(const char *format, va_list arguments) {
+    if (!format)
+        return {};
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+SceneObject *held_object(HostObject *handle) {
+    return hostsim::current_scene().find_held(hostsim::id_of_handle(handle));
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// Undoable: the host's half of the plug-in's undo records.
+
+Undoable::Undoable() : host_data_{nullptr, nullptr} { hostsim::count_call(HostFunction::Undoable_constructor); }
+
+Undoable::~Undoable() { hostsim::count_call(HostFunction::Undoable_destructor); }
+
+void Undoable::redo() {
+    hostsim::count_call(HostFunction::Undoable_redo);
+    execute();
+}
+
+void Undoable::repeat() { hostsim::count_call(HostFunction::Undoable_repeat); }
+
+// -------------------------------------------------------------------------------------------------
+// The C functions.
+
+extern "C" {
+
+float ac_get_version_number(void) {
+    hostsim::count_call(HostFunction::ac_get_version_number);
+    return static_cast<float>(hostsim::session().version.number);
+}
+
+float ac_get_version_revision(void) {
+    hostsim::count_call(HostFunction::ac_get_version_revision);
+    return static_cast<float>(hostsim::session().version.revision);
+}
+
+HostObject *ac_get_world(void) {
+    hostsim::count_call(HostFunction::ac_get_world);
+    return hostsim::handle_of(hostsim::current_scene().world()->id);
+}
+
+List *ac_object_get_childrenlist(HostObject *object) {
+    hostsim::count_call(HostFunction::ac_object_get_childrenlist);
+    SceneObject *held = held_object(object);
+    return held ? held->children_list() : nullptr;
+}
+
+int ac_object_get_num_children(HostObject *object) {
+    hostsim::count_call(HostFunction::ac_object_get_num_children);
+    SceneObject *held = held_object(object);
+    return held ? held->child_count : 0;
+}
+
+int object_exists(HostObject *object) {
+    hostsim::count_call(HostFunction::object_exists);
+    return hostsim::current_scene().find_in_scene(object) ? 1 : 0;
+}
+
+int ac_object_get_type(HostObject *object) {
+    hostsim::count_call(HostFunction::ac_object_get_type);
+    SceneObject *held = held_object(object);
+    return held ? held->type : -1;
+}
+
+char *ac_object_get_data(HostObject *object) {
+    hostsim::count_call(HostFunction::ac_object_get_data);
+    SceneObject *held = held_object(object);
+    if (!held || !held->has_data)
+        return nullptr;
+    return held->data.data();
+}
+
+void object_set_userdata(HostObject *object, const char *text) {
+    hostsim::count_call(HostFunction::object_set_userdata);
+    SceneObject *held = held_object(object);
+    if (!held)
+        return;
+    // A null text removes the data, as the host hands out null for an object without any.
+    // Copied first: the plug-in may hand back the object's own text.
+    std::string copy = text ? text : "";
+    held->has_data = text != nullptr;
+    held->data = std::move(copy);
+}
+
+void object_set_visible(HostObject *object, int visible) {
+    hostsim::count_call(HostFunction::object_set_visible);
+    if (SceneObject *held = held_object(object))
+        held->visible = visible != 0;
+}
+
+int ac_get_select_mode(void) {
+    hostsim::count_call(HostFunction::ac_get_select_mode);
+    return hostsim::current_scene().select_mode();
+}
+
+List *ac_selection_get_objects(void) {
+    hostsim::count_call(HostFunction::ac_selection_get_objects);
+    List *head = nullptr;
+    List **tail = &head;
+    for (SceneObject *object = hostsim::current_scene().selection().first(); object; object = object->selection_next) {
+        *tail = new_node(hostsim::handle_of(object->id), nullptr);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+void ac_unselect_object(HostObject *object) {
+    hostsim::count_call(HostFunction::ac_unselect_object);
+    SceneObject *held = held_object(object);
+    if (!held)
+        return;
+    if (hostsim::current_scene().selection().remove(held))
+        hostsim::notifications().report_change();
+}
+
+void ac_selection_select_objectlist(List *objects) {
+    hostsim::count_call(HostFunction::ac_selection_select_objectlist);
+    hostsim::Scene &scene = hostsim::current_scene();
+    bool changed = false;
+    for (List *node = objects; node; node = node->next) {
+        SceneObject *object = scene.find_in_scene(static_cast<HostObject *>(node->data));
+        if (object)
+            changed = scene.selection().add(object) || changed;
+    }
+    if (changed)
+        hostsim::notifications().report_change();
+}
+
+SelectionSnapshot *ac_selection_get_snapshot(void) {
+    hostsim::count_call(HostFunction::ac_selection_get_snapshot);
+    const std::vector<ObjectId> ids = hostsim::current_scene().selection().ids();
+    const SnapshotHeader header{ids.size()};
+    auto *block = static_cast<unsigned char *>(allocate_or_die(sizeof header + ids.size() * sizeof(ObjectId)));
+    std::memcpy(block, &header, sizeof header);
+    if (!ids.empty())
+        std::memcpy(block + sizeof header, ids.data(), ids.size() * sizeof(ObjectId));
+    return reinterpret_cast<SelectionSnapshot *>(block);
+}
+
+void ac_selection_restore_from_snapshot(SelectionSnapshot *snapshot) {
+    hostsim::count_call(HostFunction::ac_selection_restore_from_snapshot);
+    if (!snapshot)
+        return;
+    const auto *block = reinterpret_cast<const unsigned char *>(snapshot);
+    SnapshotHeader header{};
+    std::memcpy(&header, block, sizeof header);
+    std::vector<ObjectId> ids(header.count);
+    if (header.count > 0)
+        std::memcpy(ids.data(), block + sizeof header, header.count * sizeof(ObjectId));
+    if (hostsim::current_scene().select_exactly(ids))
+        hostsim::notifications().report_change();
+}
+
+void ac_add_selection_changed_callback(SelectionChangedCallback callback, int flags) {
+    hostsim::count_call(HostFunction::ac_add_selection_changed_callback);
+    hostsim::notifications().add(callback, flags);
+}
+
+void ac_remove_selection_changed_callback(SelectionChangedCallback callback) {
+    hostsim::count_call(HostFunction::ac_remove_selection_changed_callback);
+    hostsim::notifications().remove(callback);
+}
+
+void list_add_item_head(List **list, void *item) {
+    hostsim::count_call(HostFunction::list_add_item_head);
+    if (!list)
+        return;
+    *list = new_node(item, *list);
+}
+
+List *list_clone(List *list) {
+    hostsim::count_call(HostFunction::list_clone);
+    List *head = nullptr;
+    List **tail = &head;
+    for (List *node = list; node; node = node->next) {
+        *tail = new_node(node->data, nullptr);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
+void list_free(List **list) {
+    hostsim::count_call(HostFunction::list_free);
+    if (!list)
+        return;
+    for (List *node = *list; node;) {
+        List *next = node->next;
+        std::free(node);
+        node = next;
+    }
+    *list = nullptr;
+}
+
+void add_undoable(const char *name, Undoable *record) {
+    hostsim::count_call(HostFunction::add_undoable);
+    if (!record)
+        return;
+    // The host owns the record from here on, whatever happens next.
+    auto step = std::make_unique<hostsim::PluginRecordStep>(name ? name : "", record);
+    {
+        hostsim::PluginCallScope scope;
+        record->execute();
+    }
+    if (!hostsim::undo_history().add(std::move(step)))
+        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n", name ? name : "");
+}
+
+void add_undoable_change_selection(const char *name) {
+    hostsim::count_call(HostFunction::add_undoable_change_selection);
+    auto step = std::make_unique<hostsim::SelectionStep>(name ? name : "", hostsim::current_scene(),
+                                                         hostsim::notifications());
+    if (!hostsim::undo_history().add(std::move(step)))
+        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n", name ? name : "");
+}
+
+void redraw_all(void) { hostsim::count_call(HostFunction::redraw_all); }
+
+void display_status(void) { hostsim::count_call(HostFunction::display_status); }
+
+void display_message(const char *format, ...) {
+    hostsim::count_call(HostFunction::display_message);
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = format_text(format, arguments);
+    va_end(arguments);
+    hostsim::show_message(text);
+}
+
+void windows_message_dialog(const char *text) {
+    hostsim::count_call(HostFunction::windows_message_dialog);
+    hostsim::show_dialog(text ? text : "");
+}
+
+int tcl_command(const char *format, ...) {
+    hostsim::count_call(HostFunction::tcl_command);
+    va_list arguments;
+    va_start(arguments, format);
+    std::string command = format_text(format, arguments);
+    va_end(arguments);
+    return hostsim::evaluate_for_plugin(command);
+}
+
+void ac_add_command(const char *name, CommandHandler handler) {
+    hostsim::count_call(HostFunction::ac_add_command);
+    hostsim::CommandRegistration registration;
+    registration.name = name ? name : "";
+    registration.handler = handler;
+    hostsim::register_plugin_command(std::move(registration));
+}
+
+void ac_add_command_full(const char *name, CommandHandler handler, int argument_count, const char *argument_kind,
+                         const char *usage, const char *description) {
+    hostsim::count_call(HostFunction::ac_add_command_full);
+    hostsim::CommandRegistration registration;
+    registration.name = name ? name : "";
+    registration.handler = handler;
+    registration.checked = true;
+    registration.argument_count = argument_count;
+    registration.argument_kind = argument_kind ? argument_kind : "";
+    registration.usage = usage ? usage : "";
+    registration.description = description ? description : "";
+    hostsim::register_plugin_command(std::move(registration));
+}
+
+void ac_add_tools_menu_item(const char *label, const char *command, const char *help) {
+    hostsim::count_call(HostFunction::ac_add_tools_menu_item);
+    hostsim::session().records.menu.push_back({label ? label : "", command ? command : "", help ? help : ""});
+}
+
+void ac_unbackslash_string(char *text) {
+    hostsim::count_call(HostFunction::ac_unbackslash_string);
+    if (!text)
+        return;
+    for (char *at = text; *at; ++at) {
+        if (*at == '\\')
+            *at = '/';
+    }
+}
+
+}  // extern "C"

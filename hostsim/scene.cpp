@@ -1,0 +1,311 @@
+#include "hostsim/scene.h"
+
+#include <unordered_set>
+#include <utility>
+
+namespace hostsim {
+
+namespace {
+
+// Ids are unique for the whole process, across scenes, so a handle from a replaced scene can
+// never name an object of the current one.
+ObjectId next_object_id = 1;
+
+// Walks the subtree of root in pre-order without recursion (scenes may be very deep): the next
+// object after current, or null when the walk is back at root.
+SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
+    if (current->first_child)
+        return current->first_child;
+    while (current != root) {
+        if (current->next_sibling)
+            return current->next_sibling;
+        current = current->parent;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HostObject *handle_of(ObjectId id) { return reinterpret_cast<HostObject *>(id); }
+
+ObjectId id_of_handle(const HostObject *handle) { return reinterpret_cast<ObjectId>(handle); }
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+std::vector<SceneObject *> Selection::objects() const {
+    std::vector<SceneObject *> result;
+    result.reserve(size_);
+    for (SceneObject *object = head_; object; object = object->selection_next)
+        result.push_back(object);
+    return result;
+}
+
+std::vector<ObjectId> Selection::ids() const {
+    std::vector<ObjectId> result;
+    result.reserve(size_);
+    for (SceneObject *object = head_; object; object = object->selection_next)
+        result.push_back(object->id);
+    return result;
+}
+
+bool Selection::add(SceneObject *object) {
+    if (object->selected)
+        return false;
+    object->selected = true;
+    object->selection_previous = tail_;
+    object->selection_next = nullptr;
+    if (tail_)
+        tail_->selection_next = object;
+    else
+        head_ = object;
+    tail_ = object;
+    ++size_;
+    return true;
+}
+
+bool Selection::remove(SceneObject *object) {
+    if (!object->selected)
+        return false;
+    if (object->selection_previous)
+        object->selection_previous->selection_next = object->selection_next;
+    else
+        head_ = object->selection_next;
+    if (object->selection_next)
+        object->selection_next->selection_previous = object->selection_previous;
+    else
+        tail_ = object->selection_previous;
+    object->selected = false;
+    object->selection_previous = nullptr;
+    object->selection_next = nullptr;
+    --size_;
+    return true;
+}
+
+bool Selection::clear() {
+    if (size_ == 0)
+        return false;
+    for (SceneObject *object = head_; object;) {
+        SceneObject *next = object->selection_next;
+        object->selected = false;
+        object->selection_previous = nullptr;
+        object->selection_next = nullptr;
+        object = next;
+    }
+    head_ = tail_ = nullptr;
+    size_ = 0;
+    return true;
+}
+
+bool Selection::replace(const std::vector<SceneObject *> &objects) {
+    std::vector<SceneObject *> wanted;
+    wanted.reserve(objects.size());
+    std::unordered_set<SceneObject *> seen;
+    for (SceneObject *object : objects) {
+        if (seen.insert(object).second)
+            wanted.push_back(object);
+    }
+    if (wanted == this->objects())
+        return false;
+    clear();
+    for (SceneObject *object : wanted)
+        add(object);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene
+
+Scene::Scene() { reset(); }
+
+Scene::~Scene() {
+    for (SceneObject *object : objects_by_id_)
+        delete object;
+}
+
+void Scene::reset() {
+    selection_.clear();
+    for (SceneObject *&object : objects_by_id_) {
+        delete object;
+        object = nullptr;
+    }
+    held_count_ = 0;
+    select_mode_ = 0;
+    preamble.clear();
+    trailer.clear();
+    world_ = create_object("", kTypeWorld);
+    world_->has_name = false;
+    world_->in_scene = true;
+}
+
+SceneObject *Scene::create_object(std::string name, int type) {
+    auto *object = new SceneObject;
+    object->id = next_object_id++;
+    object->name = std::move(name);
+    object->type = type;
+    object->sibling_node.data = handle_of(object->id);
+    if (objects_by_id_.size() <= object->id)
+        objects_by_id_.resize(object->id + 1 + objects_by_id_.size() / 2, nullptr);
+    objects_by_id_[object->id] = object;
+    ++held_count_;
+    return object;
+}
+
+SceneObject *Scene::find_held(ObjectId id) const {
+    if (id >= objects_by_id_.size())
+        return nullptr;
+    return objects_by_id_[id];
+}
+
+SceneObject *Scene::find_in_scene(ObjectId id) const {
+    SceneObject *object = find_held(id);
+    if (!object || !object->in_scene)
+        return nullptr;
+    return object;
+}
+
+void Scene::append_child(SceneObject *parent, SceneObject *child) {
+    child->parent = parent;
+    child->next_sibling = nullptr;
+    child->sibling_node.next = nullptr;
+    child->previous_sibling = parent->last_child;
+    if (parent->last_child) {
+        parent->last_child->next_sibling = child;
+        parent->last_child->sibling_node.next = &child->sibling_node;
+    } else {
+        parent->first_child = child;
+    }
+    parent->last_child = child;
+    ++parent->child_count;
+}
+
+SceneObject *Scene::add_object(SceneObject *parent, std::string name, int type) {
+    SceneObject *object = create_object(std::move(name), type);
+    append_child(parent, object);
+    object->in_scene = parent->in_scene;
+    return object;
+}
+
+void Scene::generate(std::size_t count, int fanout) {
+    if (count == 0 || fanout < 1)
+        return;
+    const auto per_parent = static_cast<std::size_t>(fanout);
+    if (objects_by_id_.size() < next_object_id + count)
+        objects_by_id_.resize(next_object_id + count + 1, nullptr);
+
+    std::vector<SceneObject *> added;
+    added.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        // Breadth first: object i (from 0) after the first fanout hangs below object
+        // (i - fanout) / fanout, the earliest added object that still has room.
+        SceneObject *parent = index < per_parent ? world_ : added[(index - per_parent) / per_parent];
+        if (parent != world_)
+            parent->type = kTypeGroup;
+        SceneObject *object = create_object("gen" + std::to_string(index + 1), kTypePoly);
+        append_child(parent, object);
+        object->in_scene = true;
+        added.push_back(object);
+    }
+}
+
+std::vector<SceneObject *> Scene::detach(SceneObject *object) {
+    std::vector<SceneObject *> was_selected;
+    for (SceneObject *walk = object; walk; walk = next_in_preorder(walk, object)) {
+        walk->in_scene = false;
+        if (walk->selected)
+            was_selected.push_back(walk);
+    }
+    // Keep them in selection order, so putting them back keeps their relative order.
+    if (was_selected.size() > 1) {
+        std::vector<SceneObject *> ordered;
+        ordered.reserve(was_selected.size());
+        for (SceneObject *selected = selection_.first(); selected; selected = selected->selection_next) {
+            if (!selected->in_scene)
+                ordered.push_back(selected);
+        }
+        was_selected = std::move(ordered);
+    }
+    for (SceneObject *selected : was_selected)
+        selection_.remove(selected);
+
+    // A detached subtree's root has no parent: that is how destroy_detached knows it.
+    SceneObject *parent = object->parent;
+    if (!parent)
+        return was_selected;
+    object->parent = nullptr;
+    if (object->previous_sibling) {
+        object->previous_sibling->next_sibling = object->next_sibling;
+        object->previous_sibling->sibling_node.next = object->sibling_node.next;
+    } else {
+        parent->first_child = object->next_sibling;
+    }
+    if (object->next_sibling)
+        object->next_sibling->previous_sibling = object->previous_sibling;
+    else
+        parent->last_child = object->previous_sibling;
+    --parent->child_count;
+    object->next_sibling = nullptr;
+    object->previous_sibling = nullptr;
+    object->sibling_node.next = nullptr;
+    return was_selected;
+}
+
+void Scene::reattach(SceneObject *object, SceneObject *parent, SceneObject *previous_sibling) {
+    object->parent = parent;
+    object->previous_sibling = previous_sibling;
+    SceneObject *next = previous_sibling ? previous_sibling->next_sibling : parent->first_child;
+    object->next_sibling = next;
+    object->sibling_node.next = next ? &next->sibling_node : nullptr;
+    if (previous_sibling) {
+        previous_sibling->next_sibling = object;
+        previous_sibling->sibling_node.next = &object->sibling_node;
+    } else {
+        parent->first_child = object;
+    }
+    if (next)
+        next->previous_sibling = object;
+    else
+        parent->last_child = object;
+    ++parent->child_count;
+    for (SceneObject *walk = object; walk; walk = next_in_preorder(walk, object))
+        walk->in_scene = parent->in_scene;
+}
+
+void Scene::destroy_detached(ObjectId id) {
+    SceneObject *object = find_held(id);
+    if (!object || object->in_scene || object == world_)
+        return;
+    // An object still hanging below a detached parent is freed with that parent, not alone.
+    if (object->parent)
+        return;
+    free_subtree(object);
+}
+
+void Scene::free_subtree(SceneObject *root) {
+    std::vector<SceneObject *> doomed;
+    for (SceneObject *walk = root; walk; walk = next_in_preorder(walk, root))
+        doomed.push_back(walk);
+    for (SceneObject *object : doomed) {
+        selection_.remove(object);
+        objects_by_id_[object->id] = nullptr;
+        --held_count_;
+        delete object;
+    }
+}
+
+bool Scene::select_exactly(const std::vector<ObjectId> &ids) {
+    std::vector<SceneObject *> objects;
+    objects.reserve(ids.size());
+    for (ObjectId id : ids) {
+        if (SceneObject *object = find_in_scene(id))
+            objects.push_back(object);
+    }
+    return selection_.replace(objects);
+}
+
+void Scene::for_each_below(SceneObject *root, const std::function<void(SceneObject *)> &visit) const {
+    for (SceneObject *walk = next_in_preorder(root, root); walk; walk = next_in_preorder(walk, root))
+        visit(walk);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,153 @@
+// hostsim's in-memory scene: objects with ids, the tree, visibility, data texts, the selection
+// and the select mode. Knows nothing of Tcl or of the plug-in.
+//
+// Objects are named by ids that are unique for the life of the process and never reused; the
+// plug-in's handle of an object is its id cast to a pointer (see handle_of / id_of_handle), so
+// finding an object from a handle is a vector index and is safe for any value at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace hostsim {
+
+using ObjectId = std::uintptr_t;
+
+// Type codes the host gives the four kinds it knows; any other integer may be set as well.
+enum ObjectType : int { kTypeWorld = 0, kTypePoly = 1, kTypeGroup = 2, kTypeLight = 3 };
+
+// Select modes: 0 objects, 1 groups, 2 vertices, 3 surfaces.
+constexpr int kSelectModeCount = 4;
+
+// The handle the plug-in sees for an id, and back. Plain values, nothing owned.
+HostObject *handle_of(ObjectId id);
+ObjectId id_of_handle(const HostObject *handle);
+
+struct SceneObject {
+    ObjectId id = 0;
+    int type = kTypePoly;
+    std::string name;
+    bool has_name = true;  // false: no name line (a file's unnamed object, a new world)
+    bool visible = true;
+    bool has_data = false;  // false: the host hands out a null data text
+    std::string data;       // the plug-in may write into it in place; read it as a C string
+    // Lines kept from a loaded file for the .ac writer, uninterpreted here.
+    std::vector<std::string> file_lines;
+
+    // The tree. children_list is the host's own List chain the plug-in may read: each object
+    // owns the node that links it into its parent's chain (sibling_node).
+    SceneObject *parent = nullptr;
+    SceneObject *first_child = nullptr;
+    SceneObject *last_child = nullptr;
+    SceneObject *next_sibling = nullptr;
+    SceneObject *previous_sibling = nullptr;
+    List sibling_node{nullptr, nullptr};
+    int child_count = 0;
+
+    // True while the object is part of the scene's tree (false once deleted, until undone).
+    bool in_scene = false;
+
+    // The selection: an intrusive list in the order objects were selected.
+    bool selected = false;
+    SceneObject *selection_previous = nullptr;
+    SceneObject *selection_next = nullptr;
+
+    // The data text as the host reads it back: up to the first NUL, since the plug-in may
+    // shorten it in place.
+    std::string data_text() const { return std::string(data.c_str()); }
+    List *children_list() { return first_child ? &first_child->sibling_node : nullptr; }
+};
+
+// The objects selected, in selection order, and the operations on it. Each returns whether the
+// selection changed (order included). Nothing here reports the change: see session.h.
+class Selection {
+public:
+    bool contains(const SceneObject *object) const { return object->selected; }
+    std::size_t size() const { return size_; }
+    SceneObject *first() const { return head_; }
+    std::vector<SceneObject *> objects() const;
+    std::vector<ObjectId> ids() const;
+
+    bool add(SceneObject *object);     // appends when not selected yet
+    bool remove(SceneObject *object);  // unselects when selected
+    bool clear();
+    // The selection becomes exactly these objects in this order (duplicates ignored).
+    bool replace(const std::vector<SceneObject *> &objects);
+
+private:
+    SceneObject *head_ = nullptr;
+    SceneObject *tail_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// One scene: a world and everything below it, plus objects detached by a delete that may still
+// be put back. The scene owns every object it holds and frees them in reset() or its destructor.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+
+    // Frees every object and starts again with an empty world; ids go on increasing.
+    void reset();
+
+    SceneObject *world() const { return world_; }
+    // Any object the scene holds, in the tree or detached; null for anything else.
+    SceneObject *find_held(ObjectId id) const;
+    // Only an object in the scene's tree; null for a deleted, freed or unknown one.
+    SceneObject *find_in_scene(ObjectId id) const;
+    SceneObject *find_in_scene(const HostObject *handle) const { return find_in_scene(id_of_handle(handle)); }
+
+    // A new object appended as the last child of parent (which must be in the scene).
+    SceneObject *add_object(SceneObject *parent, std::string name, int type);
+
+    // Adds count objects below the world, breadth first, fanout children each (see the host
+    // contract's host::generate); returns nothing, cannot fail for count >= 0, fanout >= 1.
+    void generate(std::size_t count, int fanout);
+
+    // Takes the object and its subtree out of the tree (unselecting them) without freeing them;
+    // the scene still owns them. The caller remembers the parent and previous sibling to put it
+    // back. Returns the objects that were selected, in selection order, for the same purpose.
+    std::vector<SceneObject *> detach(SceneObject *object);
+    // Puts a detached object back under parent, right after previous_sibling (null: first).
+    void reattach(SceneObject *object, SceneObject *parent, SceneObject *previous_sibling);
+    // Frees a detached object and its subtree; does nothing for anything still in the tree.
+    void destroy_detached(ObjectId id);
+
+    // Every object below root (excluded), depth first, parents before children.
+    void for_each_below(SceneObject *root, const std::function<void(SceneObject *)> &visit) const;
+
+    // The selection becomes exactly the listed objects that are in the scene, in list order;
+    // returns whether it changed. Reports nothing: the caller decides.
+    bool select_exactly(const std::vector<ObjectId> &ids);
+
+    Selection &selection() { return selection_; }
+    const Selection &selection() const { return selection_; }
+    int select_mode() const { return select_mode_; }
+    void set_select_mode(int mode) { select_mode_ = mode; }
+
+    std::size_t object_count() const { return held_count_; }  // world included, detached too
+
+    // Lines kept from a loaded file around the world, for the .ac writer.
+    std::vector<std::string> preamble;
+    std::vector<std::string> trailer;
+
+private:
+    SceneObject *create_object(std::string name, int type);
+    void append_child(SceneObject *parent, SceneObject *child);
+    void free_subtree(SceneObject *root);
+
+    std::vector<SceneObject *> objects_by_id_;  // index: id; null once freed or never held here
+    std::size_t held_count_ = 0;
+    SceneObject *world_ = nullptr;
+    Selection selection_;
+    int select_mode_ = 0;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,48 @@
+// hostsim's Tcl interpreter: the host:: commands scripts drive a session with, the plug-in's
+// registered commands, tcl_command, and the records of messages and dialogs.
+#pragma once
+
+#include <string>
+
+#include "hostsim/host_records.h"
+
+struct Tcl_Interp;
+
+namespace hostsim {
+
+// Creates the interpreter (Tcl_Init, the host:: commands, `exit` as host::quit) and installs the
+// output flushing around calls into the plug-in. Call Tcl_FindExecutable first. False with error
+// when Tcl cannot start; the interpreter is then not kept.
+bool start_interpreter(std::string &error);
+
+// The interpreter, or null when none runs. Owned by the bridge.
+Tcl_Interp *interpreter();
+
+// Deletes the interpreter and forgets the plug-in's commands with it.
+void stop_interpreter();
+
+// Flushes Tcl's standard output channel and C's stdout.
+void flush_output();
+
+// Evaluates script at global level; result gets the result or the error message (errorInfo
+// when with_error_info). Returns the Tcl status; TCL_ERROR when no interpreter runs.
+int evaluate(const std::string &script, std::string &result, bool with_error_info = false);
+
+// Evaluates a script file as `source` does; the same results as evaluate.
+int evaluate_file(const std::string &path, std::string &result);
+
+// host::quit (and `exit`) ask for a shut-down: the running evaluation is unwound and the
+// caller of evaluate checks here. Reset by nothing: a quit stays asked for.
+bool quit_requested();
+int quit_exit_code();
+
+// For the host interface (host_api.cpp):
+// tcl_command: logged, evaluated at global level, the error (if any) not raised; the status.
+int evaluate_for_plugin(const std::string &command);
+// ac_add_command, ac_add_command_full: recorded and created as a Tcl command.
+void register_plugin_command(CommandRegistration registration);
+// display_message / windows_message_dialog: recorded and echoed on standard error.
+void show_message(const std::string &text);
+void show_dialog(const std::string &text);
+
+}  // namespace hostsim

@@ -1,0 +1,174 @@
+// The scene model from C++: the tree and its List chains, detach and reattach, the selection's
+// order, and deep or wide scenes without recursion.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hostsim/scene.h"
+
+namespace {
+
+using hostsim::ObjectId;
+using hostsim::Scene;
+using hostsim::SceneObject;
+
+// The ids along the host's own List chain of object's children.
+std::vector<ObjectId> chain_ids(SceneObject *object) {
+    std::vector<ObjectId> ids;
+    for (List *node = object->children_list(); node; node = node->next)
+        ids.push_back(hostsim::id_of_handle(static_cast<HostObject *>(node->data)));
+    return ids;
+}
+
+std::vector<ObjectId> child_ids(SceneObject *object) {
+    std::vector<ObjectId> ids;
+    for (SceneObject *child = object->first_child; child; child = child->next_sibling)
+        ids.push_back(child->id);
+    return ids;
+}
+
+TEST(SceneModel, ChildrenChainFollowsEveryDetachAndReattach) {
+    Scene scene;
+    std::vector<SceneObject *> row;
+    for (int i = 0; i < 5; ++i)
+        row.push_back(scene.add_object(scene.world(), "o" + std::to_string(i), hostsim::kTypePoly));
+    // Remove first, middle and last, checking the chain against the object links each time.
+    const std::vector<int> removal_order = {0, 2, 4};
+    std::vector<SceneObject *> previous;
+    for (int index : removal_order) {
+        previous.push_back(row[index]->previous_sibling);
+        scene.detach(row[index]);
+        EXPECT_EQ(chain_ids(scene.world()), child_ids(scene.world()));
+        EXPECT_EQ(scene.world()->child_count, static_cast<int>(child_ids(scene.world()).size()));
+        EXPECT_EQ(scene.find_in_scene(row[index]->id), nullptr);
+        EXPECT_EQ(scene.find_held(row[index]->id), row[index]);
+    }
+    for (std::size_t step = removal_order.size(); step-- > 0;)
+        scene.reattach(row[removal_order[step]], scene.world(), previous[step]);
+    std::vector<ObjectId> expected;
+    for (SceneObject *object : row)
+        expected.push_back(object->id);
+    EXPECT_EQ(chain_ids(scene.world()), expected);
+    EXPECT_EQ(child_ids(scene.world()), expected);
+    EXPECT_EQ(scene.world()->last_child, row.back());
+}
+
+TEST(SceneModel, DestroyingADetachedSubtreeFreesItAndOnlyIt) {
+    Scene scene;
+    SceneObject *group = scene.add_object(scene.world(), "group", hostsim::kTypeGroup);
+    SceneObject *child = scene.add_object(group, "child", hostsim::kTypePoly);
+    SceneObject *keep = scene.add_object(scene.world(), "keep", hostsim::kTypePoly);
+    const ObjectId group_id = group->id;
+    const ObjectId child_id = child->id;
+    scene.selection().add(child);
+    scene.selection().add(keep);
+
+    const std::vector<SceneObject *> were_selected = scene.detach(group);
+    ASSERT_EQ(were_selected.size(), 1u);
+    EXPECT_EQ(were_selected[0], child);
+    EXPECT_EQ(scene.selection().ids(), std::vector<ObjectId>{keep->id});
+
+    scene.destroy_detached(child_id);  // below a detached root: freed only with its root
+    EXPECT_NE(scene.find_held(child_id), nullptr);
+    scene.destroy_detached(keep->id);  // in the scene: never freed this way
+    EXPECT_NE(scene.find_held(keep->id), nullptr);
+    scene.destroy_detached(group_id);
+    EXPECT_EQ(scene.find_held(group_id), nullptr);
+    EXPECT_EQ(scene.find_held(child_id), nullptr);
+    EXPECT_EQ(scene.object_count(), 2u);  // world and keep
+}
+
+TEST(SceneModel, SelectionKeepsTheOrderObjectsWereAdded) {
+    Scene scene;
+    std::vector<SceneObject *> objects;
+    for (int i = 0; i < 4; ++i)
+        objects.push_back(scene.add_object(scene.world(), "o", hostsim::kTypePoly));
+    hostsim::Selection &selection = scene.selection();
+
+    struct Case {
+        std::vector<int> replace_with;
+        bool changed;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {{2, 0, 1}, true, {2, 0, 1}},
+        {{2, 0, 1}, false, {2, 0, 1}},
+        {{2, 0, 1, 0, 2}, false, {2, 0, 1}},  // repeats ignored
+        {{0, 2, 1}, true, {0, 2, 1}},          // same set, new order: a change
+        {{}, true, {}},
+        {{}, false, {}},
+    };
+    for (const Case &test_case : cases) {
+        std::vector<SceneObject *> wanted;
+        for (int index : test_case.replace_with)
+            wanted.push_back(objects[index]);
+        EXPECT_EQ(selection.replace(wanted), test_case.changed);
+        std::vector<ObjectId> expected;
+        for (int index : test_case.expected)
+            expected.push_back(objects[index]->id);
+        EXPECT_EQ(selection.ids(), expected);
+    }
+
+    selection.replace({objects[0], objects[1], objects[2]});
+    EXPECT_TRUE(selection.remove(objects[1]));
+    EXPECT_FALSE(selection.remove(objects[1]));
+    EXPECT_TRUE(selection.add(objects[1]));
+    EXPECT_FALSE(selection.add(objects[0]));
+    EXPECT_EQ(selection.ids(), (std::vector<ObjectId>{objects[0]->id, objects[2]->id, objects[1]->id}));
+}
+
+TEST(SceneModel, DeepChainsAreWalkedDetachedAndFreedWithoutRecursion) {
+    Scene scene;
+    constexpr int kDepth = 200000;
+    SceneObject *parent = scene.world();
+    SceneObject *top = nullptr;
+    for (int level = 0; level < kDepth; ++level) {
+        parent = scene.add_object(parent, "level", hostsim::kTypeGroup);
+        if (!top)
+            top = parent;
+    }
+    std::size_t visited = 0;
+    scene.for_each_below(scene.world(), [&visited](SceneObject *) { ++visited; });
+    EXPECT_EQ(visited, static_cast<std::size_t>(kDepth));
+    const ObjectId deepest = parent->id;
+    scene.detach(top);
+    EXPECT_EQ(scene.find_in_scene(deepest), nullptr);
+    scene.reattach(top, scene.world(), nullptr);
+    EXPECT_NE(scene.find_in_scene(deepest), nullptr);
+    scene.detach(top);
+    scene.destroy_detached(top->id);
+    EXPECT_EQ(scene.find_held(deepest), nullptr);
+}
+
+TEST(SceneModel, IdsAreNeverReusedAcrossScenesAndGarbageHandlesFindNothing) {
+    Scene first;
+    const ObjectId old_id = first.add_object(first.world(), "old", hostsim::kTypePoly)->id;
+    first.reset();
+    EXPECT_EQ(first.find_held(old_id), nullptr);
+    SceneObject *fresh = first.add_object(first.world(), "new", hostsim::kTypePoly);
+    EXPECT_GT(fresh->id, old_id);
+    EXPECT_GT(first.world()->id, old_id);
+    for (ObjectId garbage : {ObjectId{0}, ObjectId{0xdeadbeef}, ~ObjectId{0}})
+        EXPECT_EQ(first.find_in_scene(hostsim::handle_of(garbage)), nullptr);
+}
+
+TEST(SceneModel, GenerateFillsBreadthFirst) {
+    Scene scene;
+    scene.generate(13, 3);
+    // world: gen1 gen2 gen3; gen1: gen4-6; gen2: gen7-9; gen3: gen10-12; gen4: gen13.
+    std::vector<std::string> names;
+    for (SceneObject *child = scene.world()->first_child; child; child = child->next_sibling)
+        names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"gen1", "gen2", "gen3"}));
+    SceneObject *gen4 = scene.world()->first_child->first_child;
+    ASSERT_NE(gen4, nullptr);
+    EXPECT_EQ(gen4->name, "gen4");
+    ASSERT_NE(gen4->first_child, nullptr);
+    EXPECT_EQ(gen4->first_child->name, "gen13");
+    EXPECT_EQ(gen4->type, hostsim::kTypeGroup);
+    EXPECT_EQ(gen4->next_sibling->type, hostsim::kTypePoly);
+    EXPECT_EQ(scene.world()->first_child->child_count, 3);
+}
+
+}  // namespace
