@@ -1,0 +1,48 @@
+# Running a fresh hostsim from a test, for what only a new process shows: the exact standard
+# output (trace lines), the exit status, start-up and shut-down.
+
+# Runs hostsim with the given command-line words (default plug-in, no display) and returns a
+# dict: stdout, stderr, status.
+proc spawn_hostsim {args} {
+    set out [file tempfile out_path]
+    set err [file tempfile err_path]
+    close $out
+    close $err
+    set status 0
+    try {
+        exec [info nameofexecutable] {*}$args </dev/null >$out_path 2>$err_path
+    } trap CHILDSTATUS {- options} {
+        set status [lindex [dict get $options -errorcode] 2]
+    }
+    set result [dict create stdout [read_file $out_path] stderr [read_file $err_path] status $status]
+    file delete $out_path $err_path
+    return $result
+}
+
+proc read_file {path} {
+    set channel [open $path r]
+    fconfigure $channel -translation binary
+    set text [read $channel]
+    close $channel
+    return $text
+}
+
+proc write_file {path text} {
+    set channel [open $path w]
+    fconfigure $channel -translation binary
+    puts -nonewline $channel $text
+    close $channel
+}
+
+# A new empty folder below the system's temporary folder; the caller removes it.
+proc temporary_folder {{prefix layer-test}} {
+    set base [expr {[info exists ::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}]
+    for {set i 0} {$i < 100} {incr i} {
+        set path [file join $base "$prefix-[pid]-[clock microseconds]-$i"]
+        if {![file exists $path]} {
+            file mkdir $path
+            return $path
+        }
+    }
+    error "no temporary folder could be made"
+}

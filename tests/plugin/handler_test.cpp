@@ -1,0 +1,64 @@
+// The script command handlers when a host passes no argument: a host that does not check
+// argument counts may call a handler with argv[1] missing or null. Nothing may happen then.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/plugin_entry.h"
+#include "hostsim/call_counts.h"
+#include "hostsim/session.h"
+
+namespace {
+
+const char *const kFunctionNames[] = {
+    "ac_get_world", "ac_selection_get_objects", "ac_get_select_mode", "object_set_visible",
+    "ac_unselect_object", "add_undoable", "add_undoable_change_selection", "redraw_all",
+    "display_status", "display_message", "windows_message_dialog", "tcl_command",
+    "object_set_userdata", "ac_object_get_data"};
+
+std::size_t host_calls() {
+    std::size_t total = 0;
+    for (const char *name : kFunctionNames) {
+        std::size_t count = 0;
+        EXPECT_TRUE(hostsim::call_count(name, count)) << name;
+        total += count;
+    }
+    return total;
+}
+
+TEST(Handlers, WithoutTheirArgumentDoNothing) {
+    hostsim::reset_session();
+    PluginInitRecord record{nullptr, "/nonexistent"};
+    ASSERT_EQ(AC3DPluginInit(&record), 0);
+
+    hostsim::Scene &scene = hostsim::current_scene();
+    hostsim::SceneObject *object = scene.add_object(scene.world(), "a", hostsim::kTypePoly);
+    std::string error;
+    ASSERT_TRUE(hostsim::select_objects({object->id}, error)) << error;
+
+    std::vector<hostsim::CommandRegistration> with_argument;
+    for (const auto &command : hostsim::session().records.commands) {
+        if (command.argument_count == 1)
+            with_argument.push_back(command);
+    }
+    ASSERT_EQ(with_argument.size(), 6u);
+
+    hostsim::clear_call_counts();
+    for (const auto &command : with_argument) {
+        std::string name = command.name;
+        char *missing[] = {name.data(), nullptr};
+        command.handler(1, missing);
+        char *null_element[] = {name.data(), nullptr, nullptr};
+        command.handler(2, null_element);
+    }
+    EXPECT_EQ(host_calls(), 0u);
+    EXPECT_TRUE(hostsim::session().records.messages.empty());
+    EXPECT_TRUE(hostsim::undo_history().undo_names().empty());
+    EXPECT_TRUE(object->visible);
+    EXPECT_FALSE(object->has_data);
+
+    AC3DPluginExit();
+}
+
+}  // namespace
