@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hostsim/plugin_loader.h"
+#include "hostsim/scene_file.h"
 #include "hostsim/session.h"
 #include "hostsim/tcl_bridge.h"
 
@@ -225,8 +226,8 @@ int main(int argc, char **argv) {
             return shut_down(hostsim::quit_exit_code());
     }
 
-    if (options.scene_file) {
-        std::fprintf(stderr, "hostsim: %s: loading a scene is not available yet\n", options.scene_file->c_str());
+    if (options.scene_file && !hostsim::load_scene(*options.scene_file, error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return shut_down(kExitFailure);
     }
 

@@ -50,6 +50,7 @@ void reset_session() {
     state.scene.reset();
     state.records = HostRecords();
     state.version = HostVersion();
+    state.scene_file.clear();
     clear_call_counts();
 }
 
@@ -59,6 +60,7 @@ bool new_scene(std::string &error) {
     // Records first: a step of the old scene may still refer to its objects.
     undo_history().clear();
     current_scene().reset();
+    session().scene_file.clear();
     notifications().report_change();
     return true;
 }

@@ -33,6 +33,7 @@ struct Session {
     Notifications notifications;
     HostRecords records;
     HostVersion version;
+    std::string scene_file;  // the file last loaded or saved; empty for a new scene
 };
 
 // The process's one session, created on first use.

@@ -11,6 +11,7 @@
 #include "hostsim/notifications.h"
 #include "hostsim/plugin_call.h"
 #include "hostsim/plugin_loader.h"
+#include "hostsim/scene_file.h"
 #include "hostsim/session.h"
 
 namespace hostsim {
@@ -170,8 +171,14 @@ int cmd_new(Tcl_Interp *interp, int, Tcl_Obj *const[]) {
     return new_scene(error) ? TCL_OK : fail(interp, error);
 }
 
-int cmd_not_yet(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
-    return fail(interp, text_of(objv[0]) + " is not available yet");
+int cmd_load(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
+    std::string error;
+    return load_scene(text_of(objv[1]), error) ? TCL_OK : fail(interp, error);
+}
+
+int cmd_save(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
+    std::string error;
+    return save_scene(text_of(objv[1]), error) ? TCL_OK : fail(interp, error);
 }
 
 int cmd_world(Tcl_Interp *interp, int, Tcl_Obj *const[]) {
@@ -520,8 +527,8 @@ struct HostCommand {
 
 const HostCommand kHostCommands[] = {
     {"new", 0, 0, "", cmd_new},
-    {"load", 1, 1, "FILE", cmd_not_yet},
-    {"save", 1, 1, "FILE", cmd_not_yet},
+    {"load", 1, 1, "FILE", cmd_load},
+    {"save", 1, 1, "FILE", cmd_save},
     {"world", 0, 0, "", cmd_world},
     {"objects", 0, 1, "?ID?", cmd_objects},
     {"children", 1, 1, "ID", cmd_children},
