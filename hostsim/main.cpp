@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "hostsim/gui.h"
 #include "hostsim/plugin_loader.h"
 #include "hostsim/scene_file.h"
 #include "hostsim/session.h"
@@ -176,6 +177,29 @@ void read_commands_from_stdin() {
     }
 }
 
+// --gui, once the plug-in and the scene are in: the window comes up, the script (if any) runs,
+// then the program stays until the window is closed or host::quit is asked for. A script's
+// error ends it with status 1, as without a window. Returns the exit status.
+int run_windowed(const Options &options) {
+    if (options.scene_file)
+        hostsim::set_window_scene_file(*options.scene_file);
+    hostsim::update_window();
+    if (options.script_file || options.script_text) {
+        std::string result;
+        const int status = options.script_file ? hostsim::evaluate_file(*options.script_file, result)
+                                               : hostsim::evaluate(*options.script_text, result, true);
+        if (hostsim::quit_requested())
+            return hostsim::quit_exit_code();
+        if (status == TCL_ERROR) {
+            hostsim::flush_output();
+            std::fprintf(stderr, "%s\n", result.c_str());
+            return kExitFailure;
+        }
+    }
+    hostsim::run_window();
+    return status_after_quit(kExitOk);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -188,10 +212,6 @@ int main(int argc, char **argv) {
     std::string error;
     if (!parse_command_line(argc, argv, options, error)) {
         std::fprintf(stderr, "hostsim: %s\n%s", error.c_str(), kUsage);
-        return kExitUsage;
-    }
-    if (options.gui) {
-        std::fputs("hostsim: --gui is not available yet\n", stderr);
         return kExitUsage;
     }
 
@@ -210,6 +230,12 @@ int main(int argc, char **argv) {
     Tcl_SetVar(interp, "argv0", options.script_file ? options.script_file->c_str() : argv[0], TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "argv", "", TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "argc", "0", TCL_GLOBAL_ONLY);
+
+    // The window before the plug-in, as the host has its own up when plug-ins start.
+    if (options.gui && !hostsim::start_window(error)) {
+        std::fprintf(stderr, "hostsim: %s\n", error.c_str());
+        return shut_down(kExitFailure);
+    }
 
     if (!options.no_plugin) {
         hostsim::PluginModule &module = hostsim::plugin_module();
@@ -230,6 +256,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());
         return shut_down(kExitFailure);
     }
+
+    if (options.gui)
+        return shut_down(run_windowed(options));
 
     if (!options.script_file && !options.script_text) {
         read_commands_from_stdin();

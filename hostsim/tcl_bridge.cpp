@@ -21,6 +21,7 @@ namespace {
 Tcl_Interp *the_interpreter = nullptr;
 bool quit_asked = false;
 int quit_code = 0;
+WindowHooks window_hooks;
 
 // ---------------------------------------------------------------------------------------------
 // Output order: whatever a script printed goes out before the plug-in runs, and whatever the
@@ -39,6 +40,10 @@ void flush_before_plugin() {
 void flush_after_plugin() {
     std::fflush(stdout);
     flush_tcl_stdout();
+    // Whatever the plug-in did (visibility, data texts, selection, messages, menu entries), the
+    // window looks again.
+    if (window_hooks.scene_changed)
+        window_hooks.scene_changed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -564,6 +569,27 @@ const HostCommand kHostCommands[] = {
     {"quit", 0, 1, "?CODE?", cmd_quit},
 };
 
+// Commands after which the window has nothing new to show; a get-or-set command only reads when
+// it is given no value. Anything not listed counts as a change, so a new command is never missed.
+bool only_reads(const HostCommand &command, int objc) {
+    static const char *const kQueries[] = {"world",     "objects",  "children", "parent",   "find",
+                                           "exists",    "hasdata",  "selection", "undolist", "redolist",
+                                           "calls",     "menu",     "commands", "callbacks"};
+    static const char *const kGetOrSet[] = {"name",      "type",          "visible", "data",   "selectmode",
+                                            "undodepth", "synccallbacks", "version", "messages", "dialogs",
+                                            "tcllog"};
+    const std::string name = command.name;
+    for (const char *query : kQueries) {
+        if (name == query)
+            return true;
+    }
+    for (const char *getter : kGetOrSet) {
+        if (name == getter)
+            return objc - 1 == command.min_arguments;
+    }
+    return false;
+}
+
 int dispatch_host_command(ClientData client_data, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     const auto *command = static_cast<const HostCommand *>(client_data);
     const int arguments = objc - 1;
@@ -574,7 +600,10 @@ int dispatch_host_command(ClientData client_data, Tcl_Interp *interp, int objc, 
         return fail(interp, "wrong # args: should be \"" + usage + "\"");
     }
     Tcl_ResetResult(interp);
-    return command->proc(interp, objc, objv);
+    const int status = command->proc(interp, objc, objv);
+    if (window_hooks.scene_changed && !only_reads(*command, objc))
+        window_hooks.scene_changed();
+    return status;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,6 +684,7 @@ void stop_interpreter() {
         return;
     flush_output();
     set_plugin_call_hooks({});
+    window_hooks = {};
     Tcl_DeleteInterp(the_interpreter);
     the_interpreter = nullptr;
 }
@@ -694,6 +724,8 @@ bool quit_requested() { return quit_asked; }
 
 int quit_exit_code() { return quit_code; }
 
+void set_window_hooks(WindowHooks hooks) { window_hooks = hooks; }
+
 int evaluate_for_plugin(const std::string &command) {
     session().records.tcl_log.push_back(command);
     if (!the_interpreter)
@@ -728,6 +760,8 @@ void show_message(const std::string &text) {
 void show_dialog(const std::string &text) {
     session().records.dialogs.push_back(text);
     std::fprintf(stderr, "[dialog] %s\n", text.c_str());
+    if (window_hooks.show_dialog)
+        window_hooks.show_dialog(text);
 }
 
 }  // namespace hostsim

@@ -45,4 +45,16 @@ void register_plugin_command(CommandRegistration registration);
 void show_message(const std::string &text);
 void show_dialog(const std::string &text);
 
+// The windowed mode's hooks (gui.cpp); null members: nothing more happens. Plain function
+// pointers, nothing owned; cleared by stop_interpreter.
+struct WindowHooks {
+    // Something the window shows may have changed: a host:: command other than a pure query
+    // ran, or a call into the plug-in returned.
+    void (*scene_changed)() = nullptr;
+    // windows_message_dialog, once recorded and echoed: shows text in a modal box and returns
+    // when it is closed.
+    void (*show_dialog)(const std::string &text) = nullptr;
+};
+void set_window_hooks(WindowHooks hooks);
+
 }  // namespace hostsim

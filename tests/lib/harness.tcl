@@ -76,6 +76,9 @@ namespace eval harness {
     proc finish {} {
         set failed $::tcltest::numTests(Failed)
         set total $::tcltest::numTests(Total)
+        # With Tk loaded, cleanupTests would itself exit with status 0 unless the run counts as
+        # interactive; the error below must decide the status instead.
+        ::tcltest::testConstraint interactive 1
         ::tcltest::cleanupTests
         if {$total == 0} {
             error "no test ran"

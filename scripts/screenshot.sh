@@ -1,0 +1,89 @@
+#!/bin/sh
+# A picture of hostsim's window with the layers dialog open over a scene, for the README.
+#   scripts/screenshot.sh OUTPUT.png [SCENE.ac]
+# Without a scene it builds a small hangar: groups, objects in layers, one layer hidden.
+# Runs build/hostsim (or $HOSTSIM) under a private X server. Needs xvfb-run and ImageMagick's
+# import (Debian: xvfb xauth imagemagick).
+set -eu
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 OUTPUT.png [SCENE.ac]" >&2
+    exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+hostsim=${HOSTSIM:-$root/build/hostsim}
+absolute() {
+    case $1 in
+        /*) echo "$1" ;;
+        *) echo "$(pwd)/$1" ;;
+    esac
+}
+output=$(absolute "$1")
+scene=
+if [ $# -eq 2 ]; then
+    scene=$(absolute "$2")
+    [ -r "$scene" ] || { echo "$0: cannot read $scene" >&2; exit 2; }
+fi
+[ -x "$hostsim" ] || { echo "$0: no $hostsim; build first (or set HOSTSIM)" >&2; exit 2; }
+command -v import >/dev/null || { echo "$0: ImageMagick's import is missing (apt-get install imagemagick)" >&2; exit 2; }
+
+script=$(mktemp)
+log=$(mktemp)
+trap 'rm -f "$script" "$log"' EXIT
+cat > "$script" <<'TCL'
+# A hangar of the kind the plug-in is made for, when no scene was given.
+proc build {parent tree} {
+    foreach {name children} $tree {
+        set id [host::add $parent $name [expr {[llength $children] ? 2 : 1}]]
+        set ::id($name) $id
+        build $id $children
+    }
+}
+proc move {layer args} {
+    host::select {*}[lmap name $args {set ::id($name)}]
+    voklayer_move $layer
+}
+if {[llength [host::objects]] == 0} {
+    build [host::world] {
+        hangar {floor {} walls {} roof {} {door left} {} {door right} {}}
+        aircraft {fuselage {} {wing left} {} {wing right} {} tail {} {landing gear} {}}
+        {ground crew} {tug {} {fuel truck} {} ladder {}}
+        lights {{lamp 1} {} {lamp 2} {} {lamp 3} {}}
+        {sun} {}
+    }
+    host::type $::id(sun) 3
+    voklayer_usedata 1
+    set ::layer::usedata 1
+    move 1 hangar
+    move 2 aircraft
+    move 3 {ground crew}
+    move 4 lights
+    voklayer_hide 4
+    host::select $::id(fuselage) {*}[lmap n {{wing left} {wing right} tail} {set ::id($n)}]
+}
+layer_dialog
+# A private X server has no window manager to frame the windows: a thin line stands in for it.
+foreach window {. .layer} {
+    $window configure -highlightthickness 1 -highlightbackground #8c8c8c -highlightcolor #8c8c8c
+}
+wm geometry . 900x600+24+24
+update
+wm geometry .layer +[expr {24 + 580}]+150
+# The pointer (the screen's middle at start) would light up whatever button it rests on.
+event generate . <Motion> -warp 1 -x [expr {[winfo screenwidth .] - [winfo rootx .] - 2}] \
+    -y [expr {[winfo screenheight .] - [winfo rooty .] - 2}]
+update
+after 400
+update
+set right [expr {[winfo rootx .layer] + [winfo width .layer] + 24}]
+set bottom [expr {max([winfo rooty .] + [winfo height .], [winfo rooty .layer] + [winfo height .layer]) + 24}]
+exec import -window root -crop ${right}x${bottom}+0+0 +repage $::env(SCREENSHOT_OUTPUT)
+host::quit 0
+TCL
+
+if ! SCREENSHOT_OUTPUT=$output HOSTSIM_AUTODIALOGS=1 \
+    xvfb-run -a -s "-screen 0 1600x900x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
+    >/dev/null 2>"$log"; then
+    cat "$log" >&2
+    exit 1
+fi
+echo "$output"
