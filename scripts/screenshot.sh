@@ -1,12 +1,13 @@
 #!/bin/sh
 # A picture of hostsim's window with the layers dialog open over a scene, for the README.
-#   scripts/screenshot.sh OUTPUT.png [SCENE.ac]
-# Without a scene it builds a small hangar: groups, objects in layers, one layer hidden.
+#   scripts/screenshot.sh OUTPUT.png [SCENE.ac [SETUP.tcl]]
+# Without a scene it builds a small hangar: groups, objects in layers, one layer hidden. With a
+# scene, SETUP.tcl (if given) runs first, to put the scene in the state to be shown.
 # Runs build/hostsim (or $HOSTSIM) under a private X server. Needs xvfb-run and ImageMagick's
 # import (Debian: xvfb xauth imagemagick).
 set -eu
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: $0 OUTPUT.png [SCENE.ac]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 OUTPUT.png [SCENE.ac [SETUP.tcl]]" >&2
     exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,9 +20,14 @@ absolute() {
 }
 output=$(absolute "$1")
 scene=
-if [ $# -eq 2 ]; then
+setup=
+if [ $# -ge 2 ]; then
     scene=$(absolute "$2")
     [ -r "$scene" ] || { echo "$0: cannot read $scene" >&2; exit 2; }
+fi
+if [ $# -eq 3 ]; then
+    setup=$(absolute "$3")
+    [ -r "$setup" ] || { echo "$0: cannot read $setup" >&2; exit 2; }
 fi
 [ -x "$hostsim" ] || { echo "$0: no $hostsim; build first (or set HOSTSIM)" >&2; exit 2; }
 command -v import >/dev/null || { echo "$0: ImageMagick's import is missing (apt-get install imagemagick)" >&2; exit 2; }
@@ -59,6 +65,8 @@ if {[llength [host::objects]] == 0} {
     move 4 lights
     voklayer_hide 4
     host::select $::id(fuselage) {*}[lmap n {{wing left} {wing right} tail} {set ::id($n)}]
+} elseif {$::env(SCREENSHOT_SETUP) ne ""} {
+    source $::env(SCREENSHOT_SETUP)
 }
 layer_dialog
 # A private X server has no window manager to frame the windows: a thin line stands in for it.
@@ -80,7 +88,7 @@ exec import -window root -crop ${right}x${bottom}+0+0 +repage $::env(SCREENSHOT_
 host::quit 0
 TCL
 
-if ! SCREENSHOT_OUTPUT=$output HOSTSIM_AUTODIALOGS=1 \
+if ! SCREENSHOT_OUTPUT=$output SCREENSHOT_SETUP=$setup HOSTSIM_AUTODIALOGS=1 \
     xvfb-run -a -s "-screen 0 1600x900x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
     >/dev/null 2>"$log"; then
     cat "$log" >&2

@@ -1,0 +1,15 @@
+# The state of the hangar scene shown in the README's picture: the layers read back from the
+# markers, the aircraft moved into layer 2, the ground equipment into layer 4, the lamps hidden
+# and the aircraft's wings selected.
+proc object {name} {
+    lindex [host::find $name] 0
+}
+voklayer_refreshlayerlist
+voklayer_usedata 1
+set ::layer::usedata 1
+host::select [object aircraft]
+voklayer_move 2
+host::select [object {ground equipment}]
+voklayer_move 4
+voklayer_hide 3
+host::select [object {left wing}] [object {right wing}]
