@@ -653,9 +653,7 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
     }
     for (const std::string &line : object.file_lines) {
         Slot slot = slot_of(line);
-        if (slot.kind.empty()) {
-            write_original(line);
-        } else if (slot.kind == kTypeSlot) {
+        if (slot.kind == kTypeSlot) {
             write_type(object, is_world, slot.original);
             write_pending_after_type();
         } else if (slot.kind == kNameSlot) {
@@ -671,6 +669,7 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
         } else if (slot.kind == kRawSlot) {
             write_original(slot.original);
         } else if (slot.kind != kKidsSlot) {
+            // A plain line (no slot), or one whose slot this writer does not know: as it was.
             write_original(line);
         }
     }

@@ -3,6 +3,8 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,14 +39,37 @@ struct Options {
     hostsim::HostVersion version;
 };
 
+// One unsigned decimal number at text[position], moving position past it; false without one.
+bool read_number(const std::string &text, std::size_t &position, unsigned &value) {
+    if (position >= text.size() || text[position] < '0' || text[position] > '9')
+        return false;
+    const char *start = text.c_str() + position;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long number = std::strtoul(start, &end, 10);
+    if (errno == ERANGE || number > UINT_MAX)
+        return false;
+    value = static_cast<unsigned>(number);
+    position += static_cast<std::size_t>(end - start);
+    return true;
+}
+
+bool read_dot(const std::string &text, std::size_t &position) {
+    if (position >= text.size() || text[position] != '.')
+        return false;
+    ++position;
+    return true;
+}
+
 // MAJOR.MINOR.REVISION, three unsigned integers: 5.0.21 is number 5.0, revision 21.
 bool parse_version(const std::string &text, hostsim::HostVersion &version) {
     unsigned major = 0;
     unsigned minor = 0;
     unsigned revision = 0;
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%u.%u.%u%n", &major, &minor, &revision, &consumed) != 3 ||
-        static_cast<std::size_t>(consumed) != text.size() || text.find_first_of("+- ") != std::string::npos)
+    std::size_t position = 0;
+    if (!read_number(text, position, major) || !read_dot(text, position) ||
+        !read_number(text, position, minor) || !read_dot(text, position) ||
+        !read_number(text, position, revision) || position != text.size())
         return false;
     version.number = std::strtod((std::to_string(major) + "." + std::to_string(minor)).c_str(), nullptr);
     version.revision = revision;

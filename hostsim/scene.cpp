@@ -26,7 +26,8 @@ SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
 
 }  // namespace
 
-HostObject *handle_of(ObjectId id) { return reinterpret_cast<HostObject *>(id); }
+// Handles are ids by design: finding an object from any handle is then a safe vector index.
+HostObject *handle_of(ObjectId id) { return reinterpret_cast<HostObject *>(id); }  // NOLINT(performance-no-int-to-ptr)
 
 ObjectId id_of_handle(const HostObject *handle) { return reinterpret_cast<ObjectId>(handle); }
 
@@ -198,6 +199,8 @@ void Scene::generate(std::size_t count, int fanout) {
     for (std::size_t index = 0; index < count; ++index) {
         // Breadth first: object i (from 0) after the first fanout hangs below object
         // (i - fanout) / fanout, the earliest added object that still has room.
+        // (index - per_parent) / per_parent < index: that object was added in an earlier round.
+        // cppcheck-suppress containerOutOfBounds
         SceneObject *parent = index < per_parent ? world_ : added[(index - per_parent) / per_parent];
         if (parent != world_)
             parent->type = kTypeGroup;
@@ -210,6 +213,8 @@ void Scene::generate(std::size_t count, int fanout) {
 
 std::vector<SceneObject *> Scene::detach(SceneObject *object) {
     std::vector<SceneObject *> was_selected;
+    if (!object)
+        return was_selected;
     for (SceneObject *walk = object; walk; walk = next_in_preorder(walk, object)) {
         walk->in_scene = false;
         if (walk->selected)

@@ -18,12 +18,14 @@ void ForestWalk::push(List *list) {
         return;
     if (depth_ == capacity_) {
         const std::size_t capacity = capacity_ * 2;
-        auto *grown = static_cast<List **>(std::malloc(capacity * sizeof(List *)));
+        // The stack holds list pointers, so a pointer's size is the element size.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
+        auto *grown = static_cast<List **>(std::malloc(capacity * sizeof stack_[0]));
         if (grown == nullptr) {
             incomplete_ = true;
             return;
         }
-        std::memcpy(grown, stack_, depth_ * sizeof(List *));
+        std::memcpy(grown, stack_, depth_ * sizeof stack_[0]);  // NOLINT(bugprone-sizeof-expression)
         if (stack_ != inline_stack_)
             std::free(stack_);
         stack_ = grown;
