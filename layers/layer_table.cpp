@@ -31,7 +31,7 @@ void destroy_instance(LayerTable *table) {
     delete table;
 }
 
-LayerTable::LayerTable() : heads{}, tails{} {
+LayerTable::LayerTable() : heads{}, tails{}, member_counts{}, index(pool) {
     std::printf("Creating layer object\n");
 }
 
@@ -39,28 +39,35 @@ LayerTable::~LayerTable() {
     std::printf("Deleting layer object\n");
     if (instance == this)
         instance = nullptr;
+    // The nodes go with the pool's blocks; the lists are only emptied.
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        for (LayerNode *node = heads[layer]; node != nullptr;) {
-            LayerNode *next = node->next;
-            delete node;
-            node = next;
-        }
         heads[layer] = nullptr;
         tails[layer] = nullptr;
+        member_counts[layer] = 0;
     }
 }
 
 LayerNode *LayerTable::find_node(int layer, HostObject *object) const {
-    for (LayerNode *node = heads[layer]; node != nullptr; node = node->next) {
-        if (node->object == object)
-            return node;
-    }
-    return nullptr;
+    LayerNode *node = index.find(object);
+    if (node == nullptr || node->layer != layer)
+        return nullptr;
+    return node;
 }
 
-void LayerTable::remove_node(int layer, LayerNode *node) {
-    if (node == nullptr)
-        return;
+void LayerTable::append(int layer, LayerNode *node) {
+    node->layer = layer;
+    node->next = nullptr;
+    node->prev = tails[layer];
+    if (tails[layer] == nullptr)
+        heads[layer] = node;
+    else
+        tails[layer]->next = node;
+    tails[layer] = node;
+    ++member_counts[layer];
+}
+
+void LayerTable::unlink(LayerNode *node) {
+    const int layer = node->layer;
     if (node->prev != nullptr)
         node->prev->next = node->next;
     if (node->next != nullptr)
@@ -69,44 +76,41 @@ void LayerTable::remove_node(int layer, LayerNode *node) {
         heads[layer] = node->next;
     if (tails[layer] == node)
         tails[layer] = node->prev;
-    delete node;
+    node->prev = nullptr;
+    node->next = nullptr;
+    --member_counts[layer];
+}
+
+void LayerTable::remove_node(int layer, LayerNode *node) {
+    if (node == nullptr || node->layer != layer || index.find(node->object) != node)
+        return;
+    index.erase(node->object);
+    unlink(node);
+    pool.release(node);
 }
 
 void LayerTable::assign(int layer, HostObject *object) {
-    int current = -1;
-    LayerNode *found = nullptr;
-    for (int i = 0; i < LAYER_COUNT && found == nullptr; ++i) {
-        found = find_node(i, object);
-        current = i;
-    }
-
-    if (found == nullptr || current != layer) {
-        // Allocate before unlinking anything, so that a failed allocation leaves the
-        // membership exactly as it was.
-        auto *node = new (std::nothrow) LayerNode();
+    LayerNode *node = index.find(object);
+    if (node == nullptr) {
+        // Both allocations come before any change, so that running out of memory leaves the
+        // membership exactly as it was (a grown index holds the same entries).
+        if (!index.make_room_for_one())
+            return;
+        node = pool.allocate();
         if (node == nullptr)
             return;
         node->object = object;
-        if (found != nullptr)
-            remove_node(current, found);
-        if (heads[layer] == nullptr) {
-            heads[layer] = node;
-        } else {
-            tails[layer]->next = node;
-            node->prev = tails[layer];
-        }
-        tails[layer] = node;
+        index.insert(node);
+        append(layer, node);
+    } else if (node->layer != layer) {
+        // A member has one node whichever layer holds it: moving relinks it at the new tail,
+        // which needs no memory and so cannot fail half-way.
+        unlink(node);
+        append(layer, node);
     }
 
     if (use_data_)
         write_marker(object, layer);
-}
-
-int LayerTable::member_count(int layer) const {
-    int count = 0;
-    for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next)
-        ++count;
-    return count;
 }
 
 void LayerTable::purge_dead() {

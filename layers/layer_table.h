@@ -3,9 +3,16 @@
 // One table exists at a time, reached through get_instance(). It holds object handles only and
 // owns nothing of the host's; it owns its nodes. The layer actions are member functions too, so
 // that everything that walks or changes the lists lives behind one class.
+//
+// Scenes of a million objects are ordinary, so nothing here may cost more than constant time
+// per member: an index from object to node answers "which layer holds this object", each layer
+// keeps its member count, and nodes come from a pool of blocks.
 #pragma once
 
 #include "host/host.h"
+#include "layers/layer_node.h"
+#include "layers/node_pool.h"
+#include "layers/object_index.h"
 
 constexpr int LAYER_COUNT = 10;
 
@@ -15,13 +22,6 @@ constexpr int EXCLUDED_OBJECT_TYPE = 999;
 // True when the object is in the scene and not of the excluded type (asked only if it exists).
 bool is_live(HostObject *object);
 
-// One membership entry. Owned by the table.
-struct LayerNode {
-    LayerNode *prev = nullptr;
-    LayerNode *next = nullptr;
-    HostObject *object = nullptr;
-};
-
 class LayerTable {
 public:
     LayerTable();
@@ -29,14 +29,25 @@ public:
     LayerTable(const LayerTable &) = delete;
     LayerTable &operator=(const LayerTable &) = delete;
 
-    // Membership. Layers are trusted to be in 0..LAYER_COUNT-1 here.
+    // Membership. Layers are trusted to be in 0..LAYER_COUNT-1 here. All in constant time but
+    // purge_dead, which is linear in the number of members.
     LayerNode *head(int layer) const { return heads[layer]; }
     LayerNode *tail(int layer) const { return tails[layer]; }
+    // The object's node when layer holds it, else null.
     LayerNode *find_node(int layer, HostObject *object) const;
+    // Unlinks the node and returns it to the pool. Ignores a null node, a node the table does not
+    // hold, and a layer other than the node's (unlinking under the wrong head would break both).
     void remove_node(int layer, LayerNode *node);
+    // Makes object a member of layer, appended at its tail unless it is there already; then
+    // writes the marker when the use-data switch is on. Out of memory: nothing changes.
     void assign(int layer, HostObject *object);
-    int member_count(int layer) const;
+    int member_count(int layer) const { return member_counts[layer]; }
     void purge_dead();
+
+    // The index, read-only, for checks that it agrees with the lists: the node indexed under
+    // object (whichever layer holds it), or null; the number of nodes indexed.
+    const LayerNode *indexed_node(HostObject *object) const { return index.find(object); }
+    int indexed_count() const { return static_cast<int>(index.size()); }
 
     // The use-data switch and the marker kept in each member's data text.
     void set_use_data(int flag);
@@ -57,8 +68,14 @@ private:
     template <typename Visit>
     void walk_live(int layer, Visit visit);
 
+    void append(int layer, LayerNode *node);
+    void unlink(LayerNode *node);
+
     LayerNode *heads[LAYER_COUNT];
     LayerNode *tails[LAYER_COUNT];
+    int member_counts[LAYER_COUNT];
+    NodePool pool;  // every node of the lists comes from here; declared before the index using it
+    ObjectIndex index;
     bool use_data_ = false;
 };
 

@@ -1,0 +1,371 @@
+// How the layer actions scale: each action over generated scenes of 1,000 to 1,000,000 objects,
+// against the floor of a plain walk over the same scene.
+//
+// The scene is hostsim's, built like host::generate (breadth first, fanout 10); every object has
+// a short data text and every fifth one, in walk order, a marker, the layers taken in turn. Only
+// the action is timed (manual timing): building the scene, fresh tables, clearing the undo
+// history and the selection between iterations happen off the clock. Each size's scene is built
+// once and every benchmark leaves it as it found it, so the sizes run one after the other.
+//
+// Every timed run starts with cold caches, as a refresh after a user's click does: a scene of
+// 100,000 objects (some 25 MB of host objects) would otherwise sit in this machine's last-level
+// cache and one of 1,000,000 would not, and the ratio between them would measure the cache, not
+// the algorithm.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "hostsim/session.h"
+#include "layers/forest_walk.h"
+#include "layers/layer_marker.h"
+#include "layers/layer_table.h"
+#include "plugin/selection_watcher.h"
+
+namespace {
+
+using hostsim::ObjectId;
+using hostsim::SceneObject;
+
+constexpr int kFanout = 10;
+constexpr std::size_t kMarkedEvery = 5;
+// The layer shown, hidden and selected: it gets the marked objects whose turn it is and as many
+// unmarked ones again as make it hold a tenth of the scene.
+constexpr int kBusyLayer = 7;
+constexpr int kMoveLayer = 3;
+
+struct GeneratedScene {
+    std::size_t size = 0;
+    std::vector<HostObject *> world_children;
+    std::vector<HostObject *> marked;  // in walk order; layer = position % LAYER_COUNT
+    std::vector<HostObject *> busy_extra;  // unmarked objects that join kBusyLayer
+};
+
+GeneratedScene cached;
+
+// The scene of n objects in a fresh host, built on the first call for that size.
+const GeneratedScene &scene_of(std::size_t n) {
+    if (cached.size == n)
+        return cached;
+    destroy_instance(get_instance());
+    hostsim::reset_session();
+    hostsim::Scene &scene = hostsim::current_scene();
+    scene.generate(n, kFanout);
+
+    cached = GeneratedScene{};
+    cached.size = n;
+    std::size_t position = 0;
+    scene.for_each_below(scene.world(), [&position, &scene](SceneObject *object) {
+        HostObject *handle = hostsim::handle_of(object->id);
+        object->has_data = true;
+        object->data = "part " + std::to_string(position);
+        if (position % kMarkedEvery == 0) {
+            const int layer = static_cast<int>(cached.marked.size() % LAYER_COUNT);
+            object->data += "\n//dlayer";
+            object->data += static_cast<char>('0' + layer);
+            cached.marked.push_back(handle);
+        } else if (position % 50 == 1 || position % 50 == 11 || position % 50 == 21 || position % 50 == 31) {
+            cached.busy_extra.push_back(handle);
+        }
+        if (object->parent == scene.world())
+            cached.world_children.push_back(handle);
+        ++position;
+    });
+    return cached;
+}
+
+// A fresh, empty table (the previous one destroyed).
+LayerTable &fresh_table() {
+    destroy_instance(get_instance());
+    return *get_instance();
+}
+
+// The table as a refresh leaves it: the marked objects in their layers.
+LayerTable &table_from_markers() {
+    LayerTable &table = fresh_table();
+    table.rebuild_from_scene(ac_get_world());
+    return table;
+}
+
+int total_members(const LayerTable &table) {
+    int total = 0;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        total += table.member_count(layer);
+    return total;
+}
+
+// Bytes the heap hands out right now, mapped blocks included.
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void forget_host_records() {
+    hostsim::session().records.messages.clear();
+    hostsim::session().records.tcl_log.clear();
+}
+
+void clear_selection() {
+    std::string error;
+    hostsim::select_objects({}, error);
+}
+
+void select_world_children(const GeneratedScene &scene) {
+    std::vector<ObjectId> ids;
+    for (HostObject *child : scene.world_children)
+        ids.push_back(hostsim::id_of_handle(child));
+    std::string error;
+    hostsim::select_objects(ids, error);
+}
+
+// Reads a buffer larger than the last-level cache, pushing everything else out of it.
+void evict_caches() {
+    constexpr std::size_t kSweepBytes = std::size_t{1} << 30;
+    constexpr std::size_t kLine = 64;
+    static std::vector<unsigned char> sweep(kSweepBytes, 1);  // written once: real pages, not the zero page
+    unsigned sum = 0;
+    for (std::size_t at = 0; at < kSweepBytes; at += kLine)
+        sum += sweep[at];
+    benchmark::DoNotOptimize(sum);
+}
+
+// Times one call of action per iteration, from cold caches; prepare runs before each, off the clock.
+void time_each(benchmark::State &state, const std::function<void()> &prepare, const std::function<void()> &action) {
+    for (auto _ : state) {
+        prepare();
+        evict_caches();
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SceneWalk(benchmark::State &state) {
+    scene_of(static_cast<std::size_t>(state.range(0)));
+    long layer_sum = 0;
+    time_each(state, [] {}, [&layer_sum] {
+        ForestWalk walk(ac_object_get_childrenlist(ac_get_world()));
+        for (HostObject *object = walk.next(); object != nullptr; object = walk.next())
+            layer_sum += parse_marker(ac_object_get_data(object));
+        benchmark::DoNotOptimize(layer_sum);
+    });
+}
+
+void BM_Rebuild(benchmark::State &state) {
+    scene_of(static_cast<std::size_t>(state.range(0)));
+    std::size_t heap_before = 0;
+    LayerTable *table = nullptr;
+    time_each(state,
+              [&] {
+                  destroy_instance(get_instance());
+                  heap_before = heap_in_use();
+                  table = get_instance();
+              },
+              [&] {
+                  table->purge_dead();
+                  table->rebuild_from_scene(ac_get_world());
+              });
+    // The heap the table holds, as the allocator counts it: nodes, index, the table itself.
+    const std::size_t held = heap_in_use() - heap_before;
+    const int members = total_members(*table);
+    state.counters["members"] = members;
+    state.counters["bytes_per_member"] = members > 0 ? static_cast<double>(held) / members : 0.0;
+    destroy_instance(table);
+}
+
+void BM_Refresh(benchmark::State &state) {
+    scene_of(static_cast<std::size_t>(state.range(0)));
+    table_from_markers();
+    time_each(state, forget_host_records, [] { refresh_layers(); });
+    forget_host_records();
+    destroy_instance(get_instance());
+}
+
+void BM_MoveSelection(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    select_world_children(scene);
+    time_each(state,
+              [] {
+                  forget_host_records();
+                  fresh_table();
+              },
+              [] { get_instance()->move_selection_to_layer(kMoveLayer); });
+    state.counters["members"] = get_instance()->member_count(kMoveLayer);
+    forget_host_records();
+    clear_selection();
+    destroy_instance(get_instance());
+}
+
+// The table from the markers, with kBusyLayer holding a tenth of the scene.
+LayerTable &table_with_busy_layer(const GeneratedScene &scene) {
+    LayerTable &table = table_from_markers();
+    for (HostObject *object : scene.busy_extra)
+        table.assign(kBusyLayer, object);
+    return table;
+}
+
+void BM_HideLayer(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_with_busy_layer(scene);
+    select_world_children(scene);
+    time_each(state, [] { hostsim::undo_history().clear(); },
+              [&table] {
+                  table.set_layer_visibility(kBusyLayer, false);
+                  std::string error;
+                  hostsim::undo(error);
+              });
+    state.counters["members"] = table.member_count(kBusyLayer);
+    hostsim::undo_history().clear();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+void BM_SelectLayer(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_with_busy_layer(scene);
+    time_each(state,
+              [] {
+                  hostsim::undo_history().clear();
+                  clear_selection();
+              },
+              [&table] { table.select_layer(kBusyLayer, true); });
+    state.counters["members"] = table.member_count(kBusyLayer);
+    hostsim::undo_history().clear();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+void BM_WriteAllMarkers(benchmark::State &state) {
+    scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_from_markers();
+    time_each(state, [] {}, [&table] { table.write_all_markers(); });
+    state.counters["members"] = total_members(table);
+    destroy_instance(&table);
+}
+
+void BM_PurgeDead(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    // Half the members are deleted, spread evenly; only childless ones, so that a deletion does
+    // not take other members with it.
+    std::vector<ObjectId> doomed;
+    for (std::size_t index = 0; index < scene.marked.size(); ++index) {
+        if (doomed.size() * 2 <= index && ac_object_get_num_children(scene.marked[index]) == 0)
+            doomed.push_back(hostsim::id_of_handle(scene.marked[index]));
+    }
+    std::string error;
+    hostsim::delete_objects(doomed, error);
+    time_each(state,
+              [&scene] {
+                  LayerTable &table = fresh_table();
+                  for (std::size_t index = 0; index < scene.marked.size(); ++index)
+                      table.assign(static_cast<int>(index % LAYER_COUNT), scene.marked[index]);
+              },
+              [] { get_instance()->purge_dead(); });
+    state.counters["members"] = static_cast<double>(scene.marked.size());
+    state.counters["dead"] = static_cast<double>(doomed.size());
+    // The deleted objects come back, for the benchmarks after this one.
+    hostsim::undo(error);
+    hostsim::undo_history().clear();
+    destroy_instance(get_instance());
+}
+
+struct BenchmarkEntry {
+    const char *name;
+    void (*function)(benchmark::State &);
+};
+
+const BenchmarkEntry kBenchmarks[] = {
+    {"BM_SceneWalk", BM_SceneWalk},         {"BM_Rebuild", BM_Rebuild},
+    {"BM_Refresh", BM_Refresh},             {"BM_MoveSelection", BM_MoveSelection},
+    {"BM_HideLayer", BM_HideLayer},         {"BM_SelectLayer", BM_SelectLayer},
+    {"BM_WriteAllMarkers", BM_WriteAllMarkers}, {"BM_PurgeDead", BM_PurgeDead},
+};
+
+const long kSizes[] = {1000, 10000, 100000, 1000000};
+
+// Writes to a file descriptor: the results' way out while stdout and stderr are silenced.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) {}
+
+protected:
+    int_type overflow(int_type character) override {
+        if (character == traits_type::eof())
+            return traits_type::not_eof(character);
+        const char byte = traits_type::to_char_type(character);
+        return ::write(descriptor_, &byte, 1) == 1 ? character : traits_type::eof();
+    }
+    std::streamsize xsputn(const char *text, std::streamsize count) override {
+        std::streamsize written = 0;
+        while (written < count) {
+            const ssize_t done = ::write(descriptor_, text + written, static_cast<std::size_t>(count - written));
+            if (done <= 0)
+                break;
+            written += done;
+        }
+        return written;
+    }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    // Sizes in the outer loop: each scene is built once and serves every benchmark.
+    for (const long size : kSizes) {
+        for (const BenchmarkEntry &entry : kBenchmarks) {
+            benchmark::RegisterBenchmark(entry.name, entry.function)
+                ->Arg(size)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+
+    // The plug-in's trace lines and hostsim's message echo (one per table made, one per move)
+    // would bury the results: both streams go to /dev/null while the results keep the terminal.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int results_descriptor = ::dup(STDOUT_FILENO);
+    const int null_descriptor = ::open("/dev/null", O_WRONLY);
+    if (results_descriptor < 0 || null_descriptor < 0) {
+        std::fputs("layer_bench: cannot set up the output streams\n", stderr);
+        return 1;
+    }
+    DescriptorBuffer results_buffer(results_descriptor);
+    std::ostream results(&results_buffer);
+    ::dup2(null_descriptor, STDOUT_FILENO);
+    ::dup2(null_descriptor, STDERR_FILENO);
+
+    benchmark::ConsoleReporter console(::isatty(results_descriptor) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                                     : benchmark::ConsoleReporter::OO_Tabular);
+    console.SetOutputStream(&results);
+    console.SetErrorStream(&results);
+    benchmark::RunSpecifiedBenchmarks(&console);
+    benchmark::Shutdown();
+
+    destroy_instance(get_instance());
+    std::fflush(stdout);
+    ::close(null_descriptor);
+    return 0;
+}

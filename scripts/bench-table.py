@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Turns layer_bench's JSON results into the README's benchmark table.
+
+Usage: bench-table.py RESULTS.json README.md
+
+Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of README.md (created with
+just those two lines when missing), the time per object of each action at each scene size and
+the ratios the actions are held to: 1M over 100k for each (at most 12: linear), Rebuild over
+SceneWalk at 1M (at most 3: near the floor) and the table's heap per member (at most 64 bytes).
+"""
+
+import json
+import sys
+from pathlib import Path
+
+START = "<!-- bench:start -->"
+END = "<!-- bench:end -->"
+
+# Display order; anything else the program measured follows in its own order.
+ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_HideLayer",
+         "BM_SelectLayer", "BM_WriteAllMarkers", "BM_PurgeDead"]
+
+TO_NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+LINEAR_LIMIT = 12.0
+FLOOR_LIMIT = 3.0
+BYTES_LIMIT = 64.0
+
+
+def load_runs(path):
+    """{(benchmark, size): run} with the median of the repetitions where there is one."""
+    data = json.loads(Path(path).read_text())
+    runs = {}
+    for run in data.get("benchmarks", []):
+        if run.get("error_occurred"):
+            continue
+        kind = run.get("run_type", "iteration")
+        if kind == "aggregate" and run.get("aggregate_name") != "median":
+            continue
+        parts = run.get("run_name", run["name"]).split("/")
+        if len(parts) < 2 or not parts[1].isdigit():
+            continue
+        key = (parts[0], int(parts[1]))
+        # A median beats a single run of the same benchmark.
+        if kind == "aggregate" or key not in runs:
+            runs[key] = run
+    return data.get("context", {}), runs
+
+
+def nanoseconds(run):
+    return run["real_time"] * TO_NANOSECONDS[run.get("time_unit", "ns")]
+
+
+def per_object(run, size):
+    return nanoseconds(run) / size
+
+
+def verdict(ok):
+    return "ok" if ok else "**over**"
+
+
+def render(context, runs):
+    sizes = sorted({size for _, size in runs})
+    names = [name for name in ORDER if any(key[0] == name for key in runs)]
+    names += sorted({name for name, _ in runs} - set(names))
+    big, previous = (sizes[-1], sizes[-2]) if len(sizes) >= 2 else (None, None)
+
+    lines = []
+    date = context.get("date", "")
+    cpus = context.get("num_cpus", "?")
+    lines.append(f"Time per object of the scene, in nanoseconds (median of the repetitions; "
+                 f"{cpus} CPUs, {date}). Regenerate with `make bench`.")
+    lines.append("")
+    header = ["Action"] + [f"{size:,}" for size in sizes]
+    if big:
+        header.append(f"time {big:,} / {previous:,} (<= {LINEAR_LIMIT:g})")
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "|".join(["---"] + ["---:"] * (len(header) - 1)) + "|")
+    for name in names:
+        row = [name.removeprefix("BM_")]
+        for size in sizes:
+            run = runs.get((name, size))
+            row.append(f"{per_object(run, size):.1f}" if run else "-")
+        if big:
+            high, low = runs.get((name, big)), runs.get((name, previous))
+            if high and low:
+                ratio = nanoseconds(high) / nanoseconds(low)
+                row.append(f"{ratio:.1f} {verdict(ratio <= LINEAR_LIMIT)}")
+            else:
+                row.append("-")
+        lines.append("| " + " | ".join(row) + " |")
+
+    lines.append("")
+    rebuild, walk = runs.get(("BM_Rebuild", big)), runs.get(("BM_SceneWalk", big))
+    if rebuild and walk:
+        ratio = nanoseconds(rebuild) / nanoseconds(walk)
+        lines.append(f"- Rebuild / SceneWalk at {big:,} objects: {ratio:.2f} "
+                     f"(<= {FLOOR_LIMIT:g}: {verdict(ratio <= FLOOR_LIMIT)})")
+    heap = [(size, runs[("BM_Rebuild", size)].get("bytes_per_member"))
+            for size in sizes if ("BM_Rebuild", size) in runs]
+    heap = [(size, value) for size, value in heap if value is not None]
+    if heap:
+        listed = ", ".join(f"{value:.1f} at {size:,}" for size, value in heap)
+        largest = heap[-1][1]
+        lines.append(f"- Heap the table holds per member, measured: {listed} "
+                     f"(<= {BYTES_LIMIT:g} at {heap[-1][0]:,}: {verdict(largest <= BYTES_LIMIT)})")
+    refresh = runs.get(("BM_Refresh", big))
+    if refresh:
+        lines.append(f"- A refresh of {big:,} objects: {nanoseconds(refresh) / 1e6:.0f} ms")
+    return "\n".join(lines)
+
+
+def replace_section(readme_path, table):
+    path = Path(readme_path)
+    text = path.read_text() if path.exists() else f"{START}\n{END}\n"
+    start, end = text.find(START), text.find(END)
+    if start < 0 or end < start:
+        sys.exit(f"bench-table.py: {readme_path} lacks the lines {START} and {END} in that order")
+    head = text[:start + len(START)]
+    tail = text[end:]
+    path.write_text(f"{head}\n{table}\n{tail}")
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit("usage: bench-table.py RESULTS.json README.md")
+    context, runs = load_runs(argv[1])
+    if not runs:
+        sys.exit(f"bench-table.py: no benchmark results in {argv[1]}")
+    table = render(context, runs)
+    replace_section(argv[2], table)
+    print(table)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
