@@ -5,7 +5,7 @@ BUILD_PACKAGES := cmake ninja-build g++ tcl8.6-dev tk8.6-dev libgtest-dev libgmo
                   libbenchmark-dev xvfb xauth
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 
-.PHONY: all deps build test demo check windows windows-check clean
+.PHONY: all deps build test demo check bench windows windows-check fuzz sanitize valgrind static screenshot clean
 
 all: build
 
@@ -22,7 +22,13 @@ test: build
 demo: build
 	@scripts/demo.sh
 
-check: test windows-check
+check: test sanitize valgrind static fuzz windows-check
+
+# How the layer actions scale, 1,000 to 1,000,000 objects (a few minutes): the results in
+# build/layer_bench.json, the table of times per object and ratios in README.md.
+bench: build
+	@build/layer_bench --benchmark_out=build/layer_bench.json --benchmark_out_format=json
+	@python3 scripts/bench-table.py build/layer_bench.json README.md
 
 # The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.
 windows:
@@ -33,6 +39,77 @@ windows:
 # The Windows plug-in's export and import tables, read back from the DLL.
 windows-check: windows
 	@scripts/check-windows-dll.sh build-windows/layer.p
+
+# The libFuzzer targets (clang, ASan, UBSan) in build-fuzz/, each run FUZZ_SECONDS over a copy of
+# its seed corpus (new inputs stay in build-fuzz/, not in the repository) and, read only, the
+# inputs that once failed. A failure leaves its input in build-fuzz/artifacts/TARGET/: fix the
+# fault, then keep the input in fuzz/regressions/TARGET/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := marker argument ac_reader
+FUZZ_PACKAGES := cmake ninja-build clang-14 libclang-rt-14-dev
+
+fuzz:
+	@scripts/install-deps.sh $(FUZZ_PACKAGES)
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@for target in $(FUZZ_TARGETS); do \
+	    mkdir -p build-fuzz/corpus/$$target build-fuzz/artifacts/$$target; \
+	    cp fuzz/corpus/$$target/* build-fuzz/corpus/$$target/; \
+	    echo "fuzz: $$target for $(FUZZ_SECONDS) s"; \
+	    if ! build-fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	            -artifact_prefix=build-fuzz/artifacts/$$target/ \
+	            build-fuzz/corpus/$$target fuzz/regressions/$$target >build-fuzz/$$target.log 2>&1; then \
+	        tail -n 40 build-fuzz/$$target.log; \
+	        echo "fuzz: $$target failed; its input is in build-fuzz/artifacts/$$target/"; \
+	        exit 1; \
+	    fi; \
+	    grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/$$target.log || true; \
+	done
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks included),
+# halting on the first report. The million-object cases belong to the benchmarks, not here.
+SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
+LARGE_TESTS := AcBigScenes
+
+sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	@$(SANITIZE_ENV) ctest --test-dir build-sanitize --output-on-failure -j2 -E '$(LARGE_TESTS)'
+
+# hostsim under valgrind's memcheck over every end-to-end script: no error, nothing definitely or
+# indirectly lost. Scripts that need a display run under xvfb-run.
+VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/entry_points.test \
+                    tests/e2e/marker.test tests/e2e/scene_files.test tests/e2e/trace.test \
+                    tests/e2e/watcher.test examples/tour.tcl
+VALGRIND_DISPLAY_SCRIPTS := tests/e2e/dialog.test
+VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \
+            --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
+            --suppressions=$(CURDIR)/tests/sanitizers/valgrind.supp
+
+valgrind: build
+	@scripts/install-deps.sh valgrind
+	@for script in $(VALGRIND_SCRIPTS); do \
+	    echo "valgrind: $$script"; \
+	    $(VALGRIND) build/hostsim --script $$script >/dev/null 2>build/valgrind.log \
+	        || { cat build/valgrind.log; exit 1; }; \
+	done
+	@for script in $(VALGRIND_DISPLAY_SCRIPTS); do \
+	    echo "valgrind: $$script (under Xvfb)"; \
+	    xvfb-run -a $(VALGRIND) build/hostsim --script $$script >/dev/null 2>build/valgrind.log \
+	        || { cat build/valgrind.log; exit 1; }; \
+	done
+
+# clang-tidy and cppcheck over the plug-in and hostsim.
+static: build
+	@scripts/install-deps.sh clang-tidy cppcheck
+	@scripts/static-checks.sh build
+
+# The README's picture: hostsim's window with the dialog over the hangar, under Xvfb.
+screenshot: build
+	@scripts/install-deps.sh imagemagick
+	@scripts/screenshot.sh docs/screenshot.png examples/hangar.ac examples/screenshot-setup.tcl
 
 clean:
 	rm -rf build build-*

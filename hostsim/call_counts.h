@@ -49,6 +49,19 @@ enum class HostFunction {
 
 void count_call(HostFunction function);
 
+// Made on the stack at the top of every host function: counts the call and marks a host
+// function as running (see running_side in plugin_call.h) until it returns.
+class HostFunctionScope {
+public:
+    explicit HostFunctionScope(HostFunction function);
+    ~HostFunctionScope();
+    HostFunctionScope(const HostFunctionScope &) = delete;
+    HostFunctionScope &operator=(const HostFunctionScope &) = delete;
+
+private:
+    int outer_side_;
+};
+
 // The count for a function named as in the host header (the Undoable members as
 // "Undoable::redo" and so on). Returns false for a name that is no host function.
 bool call_count(const std::string &name, std::size_t &count);

@@ -1,6 +1,7 @@
 // The host interface of host/host.h over hostsim's session: every function the plug-in may
-// call, and the Undoable members the host supplies. Each counts its call for host::calls;
-// hostsim's own code never calls these, so the counts are the plug-in's alone.
+// call, and the Undoable members the host supplies. Each counts its call for host::calls (hostsim's
+// own code never calls these, so the counts are the plug-in's alone) and marks itself running
+// with a HostFunctionScope, so that what it allocates is told apart from the plug-in's own.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -68,16 +69,24 @@ SceneObject *held_object(HostObject *handle) {
 // -------------------------------------------------------------------------------------------------
 // Undoable: the host's half of the plug-in's undo records.
 
-Undoable::Undoable() : host_data_{nullptr, nullptr} { hostsim::count_call(HostFunction::Undoable_constructor); }
+Undoable::Undoable() : host_data_{nullptr, nullptr} {
+    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_constructor);
+}
 
-Undoable::~Undoable() { hostsim::count_call(HostFunction::Undoable_destructor); }
+Undoable::~Undoable() {
+    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_destructor);
+}
 
 void Undoable::redo() {
-    hostsim::count_call(HostFunction::Undoable_redo);
+    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_redo);
+    // execute is the plug-in's code again.
+    hostsim::PluginCallScope plugin_code;
     execute();
 }
 
-void Undoable::repeat() { hostsim::count_call(HostFunction::Undoable_repeat); }
+void Undoable::repeat() {
+    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_repeat);
+}
 
 // -------------------------------------------------------------------------------------------------
 // The C functions.
@@ -85,45 +94,45 @@ void Undoable::repeat() { hostsim::count_call(HostFunction::Undoable_repeat); }
 extern "C" {
 
 float ac_get_version_number(void) {
-    hostsim::count_call(HostFunction::ac_get_version_number);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_get_version_number);
     return static_cast<float>(hostsim::session().version.number);
 }
 
 float ac_get_version_revision(void) {
-    hostsim::count_call(HostFunction::ac_get_version_revision);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_get_version_revision);
     return static_cast<float>(hostsim::session().version.revision);
 }
 
 HostObject *ac_get_world(void) {
-    hostsim::count_call(HostFunction::ac_get_world);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_get_world);
     return hostsim::handle_of(hostsim::current_scene().world()->id);
 }
 
 List *ac_object_get_childrenlist(HostObject *object) {
-    hostsim::count_call(HostFunction::ac_object_get_childrenlist);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_childrenlist);
     SceneObject *held = held_object(object);
     return held ? held->children_list() : nullptr;
 }
 
 int ac_object_get_num_children(HostObject *object) {
-    hostsim::count_call(HostFunction::ac_object_get_num_children);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_num_children);
     SceneObject *held = held_object(object);
     return held ? held->child_count : 0;
 }
 
 int object_exists(HostObject *object) {
-    hostsim::count_call(HostFunction::object_exists);
+    const hostsim::HostFunctionScope host_function(HostFunction::object_exists);
     return hostsim::current_scene().find_in_scene(object) ? 1 : 0;
 }
 
 int ac_object_get_type(HostObject *object) {
-    hostsim::count_call(HostFunction::ac_object_get_type);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_type);
     SceneObject *held = held_object(object);
     return held ? held->type : -1;
 }
 
 char *ac_object_get_data(HostObject *object) {
-    hostsim::count_call(HostFunction::ac_object_get_data);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_data);
     SceneObject *held = held_object(object);
     if (!held || !held->has_data)
         return nullptr;
@@ -131,7 +140,7 @@ char *ac_object_get_data(HostObject *object) {
 }
 
 void object_set_userdata(HostObject *object, const char *text) {
-    hostsim::count_call(HostFunction::object_set_userdata);
+    const hostsim::HostFunctionScope host_function(HostFunction::object_set_userdata);
     SceneObject *held = held_object(object);
     if (!held)
         return;
@@ -143,18 +152,18 @@ void object_set_userdata(HostObject *object, const char *text) {
 }
 
 void object_set_visible(HostObject *object, int visible) {
-    hostsim::count_call(HostFunction::object_set_visible);
+    const hostsim::HostFunctionScope host_function(HostFunction::object_set_visible);
     if (SceneObject *held = held_object(object))
         held->visible = visible != 0;
 }
 
 int ac_get_select_mode(void) {
-    hostsim::count_call(HostFunction::ac_get_select_mode);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_get_select_mode);
     return hostsim::current_scene().select_mode();
 }
 
 List *ac_selection_get_objects(void) {
-    hostsim::count_call(HostFunction::ac_selection_get_objects);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_get_objects);
     List *head = nullptr;
     List **tail = &head;
     for (SceneObject *object = hostsim::current_scene().selection().first(); object; object = object->selection_next) {
@@ -165,7 +174,7 @@ List *ac_selection_get_objects(void) {
 }
 
 void ac_unselect_object(HostObject *object) {
-    hostsim::count_call(HostFunction::ac_unselect_object);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_unselect_object);
     SceneObject *held = held_object(object);
     if (!held)
         return;
@@ -174,7 +183,7 @@ void ac_unselect_object(HostObject *object) {
 }
 
 void ac_selection_select_objectlist(List *objects) {
-    hostsim::count_call(HostFunction::ac_selection_select_objectlist);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_select_objectlist);
     hostsim::Scene &scene = hostsim::current_scene();
     bool changed = false;
     for (List *node = objects; node; node = node->next) {
@@ -187,7 +196,7 @@ void ac_selection_select_objectlist(List *objects) {
 }
 
 SelectionSnapshot *ac_selection_get_snapshot(void) {
-    hostsim::count_call(HostFunction::ac_selection_get_snapshot);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_get_snapshot);
     const std::vector<ObjectId> ids = hostsim::current_scene().selection().ids();
     const SnapshotHeader header{ids.size()};
     auto *block = static_cast<unsigned char *>(allocate_or_die(sizeof header + ids.size() * sizeof(ObjectId)));
@@ -198,7 +207,7 @@ SelectionSnapshot *ac_selection_get_snapshot(void) {
 }
 
 void ac_selection_restore_from_snapshot(SelectionSnapshot *snapshot) {
-    hostsim::count_call(HostFunction::ac_selection_restore_from_snapshot);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_restore_from_snapshot);
     if (!snapshot)
         return;
     const auto *block = reinterpret_cast<const unsigned char *>(snapshot);
@@ -212,24 +221,24 @@ void ac_selection_restore_from_snapshot(SelectionSnapshot *snapshot) {
 }
 
 void ac_add_selection_changed_callback(SelectionChangedCallback callback, int flags) {
-    hostsim::count_call(HostFunction::ac_add_selection_changed_callback);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_add_selection_changed_callback);
     hostsim::notifications().add(callback, flags);
 }
 
 void ac_remove_selection_changed_callback(SelectionChangedCallback callback) {
-    hostsim::count_call(HostFunction::ac_remove_selection_changed_callback);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_remove_selection_changed_callback);
     hostsim::notifications().remove(callback);
 }
 
 void list_add_item_head(List **list, void *item) {
-    hostsim::count_call(HostFunction::list_add_item_head);
+    const hostsim::HostFunctionScope host_function(HostFunction::list_add_item_head);
     if (!list)
         return;
     *list = new_node(item, *list);
 }
 
 List *list_clone(List *list) {
-    hostsim::count_call(HostFunction::list_clone);
+    const hostsim::HostFunctionScope host_function(HostFunction::list_clone);
     List *head = nullptr;
     List **tail = &head;
     for (List *node = list; node; node = node->next) {
@@ -240,7 +249,7 @@ List *list_clone(List *list) {
 }
 
 void list_free(List **list) {
-    hostsim::count_call(HostFunction::list_free);
+    const hostsim::HostFunctionScope host_function(HostFunction::list_free);
     if (!list)
         return;
     for (List *node = *list; node;) {
@@ -252,7 +261,7 @@ void list_free(List **list) {
 }
 
 void add_undoable(const char *name, Undoable *record) {
-    hostsim::count_call(HostFunction::add_undoable);
+    const hostsim::HostFunctionScope host_function(HostFunction::add_undoable);
     if (!record)
         return;
     // The host owns the record from here on, whatever happens next.
@@ -266,19 +275,23 @@ void add_undoable(const char *name, Undoable *record) {
 }
 
 void add_undoable_change_selection(const char *name) {
-    hostsim::count_call(HostFunction::add_undoable_change_selection);
+    const hostsim::HostFunctionScope host_function(HostFunction::add_undoable_change_selection);
     auto step = std::make_unique<hostsim::SelectionStep>(name ? name : "", hostsim::current_scene(),
                                                          hostsim::notifications());
     if (!hostsim::undo_history().add(std::move(step)))
         std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n", name ? name : "");
 }
 
-void redraw_all(void) { hostsim::count_call(HostFunction::redraw_all); }
+void redraw_all(void) {
+    const hostsim::HostFunctionScope host_function(HostFunction::redraw_all);
+}
 
-void display_status(void) { hostsim::count_call(HostFunction::display_status); }
+void display_status(void) {
+    const hostsim::HostFunctionScope host_function(HostFunction::display_status);
+}
 
 void display_message(const char *format, ...) {
-    hostsim::count_call(HostFunction::display_message);
+    const hostsim::HostFunctionScope host_function(HostFunction::display_message);
     va_list arguments;
     va_start(arguments, format);
     std::string text = format_text(format, arguments);
@@ -287,12 +300,12 @@ void display_message(const char *format, ...) {
 }
 
 void windows_message_dialog(const char *text) {
-    hostsim::count_call(HostFunction::windows_message_dialog);
+    const hostsim::HostFunctionScope host_function(HostFunction::windows_message_dialog);
     hostsim::show_dialog(text ? text : "");
 }
 
 int tcl_command(const char *format, ...) {
-    hostsim::count_call(HostFunction::tcl_command);
+    const hostsim::HostFunctionScope host_function(HostFunction::tcl_command);
     va_list arguments;
     va_start(arguments, format);
     std::string command = format_text(format, arguments);
@@ -301,7 +314,7 @@ int tcl_command(const char *format, ...) {
 }
 
 void ac_add_command(const char *name, CommandHandler handler) {
-    hostsim::count_call(HostFunction::ac_add_command);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_add_command);
     hostsim::CommandRegistration registration;
     registration.name = name ? name : "";
     registration.handler = handler;
@@ -310,7 +323,7 @@ void ac_add_command(const char *name, CommandHandler handler) {
 
 void ac_add_command_full(const char *name, CommandHandler handler, int argument_count, const char *argument_kind,
                          const char *usage, const char *description) {
-    hostsim::count_call(HostFunction::ac_add_command_full);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_add_command_full);
     hostsim::CommandRegistration registration;
     registration.name = name ? name : "";
     registration.handler = handler;
@@ -323,12 +336,12 @@ void ac_add_command_full(const char *name, CommandHandler handler, int argument_
 }
 
 void ac_add_tools_menu_item(const char *label, const char *command, const char *help) {
-    hostsim::count_call(HostFunction::ac_add_tools_menu_item);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_add_tools_menu_item);
     hostsim::session().records.menu.push_back({label ? label : "", command ? command : "", help ? help : ""});
 }
 
 void ac_unbackslash_string(char *text) {
-    hostsim::count_call(HostFunction::ac_unbackslash_string);
+    const hostsim::HostFunctionScope host_function(HostFunction::ac_unbackslash_string);
     if (!text)
         return;
     for (char *at = text; *at; ++at) {

@@ -1,0 +1,360 @@
+// Running out of memory, the way SQLite tests it: for each operation of the
+// plug-in, the 1st, then the 2nd, 3rd ... allocation its own code makes fails
+// (allocations inside host functions never do), until the operation runs to its
+// end without meeting the failure. After every run: nothing crashed, the layer
+// table is consistent, every data text is either as it was or holds a whole
+// marker, and once the plug-in and the host have let go of everything, no block
+// the plug-in allocated is left (the sanitizer build's LeakSanitizer checks the
+// same again).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/plugin_entry.h"
+#include "hostsim/notifications.h"
+#include "hostsim/plugin_call.h"
+#include "hostsim/session.h"
+#include "layers/layer_table.h"
+#include "tests/alloc/failing_allocator.h"
+#include "tests/layers/table_invariants.h"
+#include "tests/support/marker_rules.h"
+#include "tests/support/quiet_output.h"
+
+namespace {
+
+using hostsim::ObjectId;
+using hostsim::SceneObject;
+
+// Far more allocations than any one operation here makes: reaching it means the
+// loop is stuck.
+constexpr std::size_t kMostAllocations = 5000;
+
+// Deeper than the walk's own stack holds before it must grow.
+constexpr int kChainDepth = 80;
+
+using Handlers = std::map<std::string, CommandHandler>;
+
+Handlers &handlers() {
+    static Handlers registered;
+    return registered;
+}
+
+// The plug-in initialised as the host does at start (once per process), its
+// handlers kept: the host's records, registrations included, are emptied
+// between runs.
+void initialise_plugin() {
+    if (!handlers().empty())
+        return;
+    hostsim::reset_session();
+    PluginInitRecord record{nullptr, "/nonexistent"};
+    {
+        hostsim::PluginCallScope plugin_code;
+        ASSERT_EQ(AC3DPluginInit(&record), 0);
+    }
+    for (const hostsim::CommandRegistration &command : hostsim::session().records.commands)
+        handlers()[command.name] = command.handler;
+    ASSERT_EQ(handlers().size(), 10u);
+}
+
+// Calls a registered command as the host's Tcl command does.
+void run(const std::string &name, const char *argument = nullptr) {
+    std::string name_copy = name;
+    std::string argument_copy = argument != nullptr ? argument : "";
+    char *argv[] = {name_copy.data(), argument != nullptr ? argument_copy.data() : nullptr, nullptr};
+    hostsim::Notifications::Batch batch(hostsim::notifications());
+    hostsim::PluginCallScope plugin_code;
+    handlers().at(name)(argument != nullptr ? 2 : 1, argv);
+}
+
+SceneObject *add(SceneObject *parent, const char *name, const char *data = nullptr) {
+    SceneObject *object = hostsim::current_scene().add_object(parent, name, hostsim::kTypePoly);
+    if (data != nullptr) {
+        object->has_data = true;
+        object->data = data;
+    }
+    return object;
+}
+
+void select(const std::vector<ObjectId> &ids) {
+    std::string error;
+    ASSERT_TRUE(hostsim::select_objects(ids, error)) << error;
+}
+
+// A scene that makes every allocating path of the plug-in run: objects with and
+// without data texts (growing markers, bare markers, markers read back), and a
+// chain deeper than the walk's stack below the first object. Returns the
+// top-level objects.
+std::vector<ObjectId> build_scene() {
+    SceneObject *world = hostsim::current_scene().world();
+    SceneObject *chain = add(world, "chain", "notes");
+    std::vector<ObjectId> top{chain->id};
+    SceneObject *link = chain;
+    for (int depth = 0; depth < kChainDepth; ++depth)
+        link = add(link, "link", depth % 3 == 0 ? "//dlayer4" : depth % 3 == 1 ? "x//dlayer" : nullptr);
+    for (const char *data : {"plain", "//dlayer2", "a//dlayer7b", ""})
+        top.push_back(add(world, "loose", data)->id);
+    top.push_back(add(world, "bare")->id);
+    return top;
+}
+
+// Everything selected and moved into layer 3, with the switch as given.
+void layer_three(bool use_data) {
+    const std::vector<ObjectId> top = build_scene();
+    if (use_data)
+        run("voklayer_usedata", "1");
+    select(top);
+    run("voklayer_move", "3");
+}
+
+// One operation under test: how to set it up (nothing failing), what to run,
+// and the fewest allocations of the plug-in's own it must make (so that a case
+// cannot pass by testing nothing).
+struct Operation {
+    const char *label;
+    void (*setup)();
+    void (*act)();
+    std::size_t fewest_allocations;
+};
+
+const Operation kOperations[] = {
+    {"move into a new table", [] { select(build_scene()); }, [] { run("voklayer_move", "3"); }, 4},
+    {"move with markers",
+     [] {
+         const std::vector<ObjectId> top = build_scene();
+         run("voklayer_usedata", "1");
+         select(top);
+     },
+     [] { run("voklayer_move", "5"); }, 4},
+    {"move between layers", [] { layer_three(true); }, [] { run("voklayer_move", "6"); }, 1},
+    {"use-data switch on", [] { layer_three(false); }, [] { run("voklayer_usedata", "1"); }, 4},
+    {"use-data switch off", [] { layer_three(true); }, [] { run("voklayer_usedata", "0"); }, 0},
+    {"refresh into a new table", [] { build_scene(); }, [] { run("voklayer_refreshlayerlist"); }, 4},
+    {"refresh with markers",
+     [] {
+         build_scene();
+         run("voklayer_usedata", "1");
+     },
+     [] { run("voklayer_refreshlayerlist"); }, 4},
+    {"hide", [] { layer_three(false); }, [] { run("voklayer_hide", "3"); }, 1},
+    {"show", [] { layer_three(false); }, [] { run("voklayer_show", "3"); }, 1},
+    {"select", [] { layer_three(false); }, [] { run("voklayer_select", "3"); }, 0},
+    {"deselect", [] { layer_three(false); }, [] { run("voklayer_deselect", "3"); }, 0},
+    {"select with no table", [] { build_scene(); }, [] { run("voklayer_select", "3"); }, 1},
+    {"clear", [] { layer_three(true); }, [] { run("voklayer_clear"); }, 0},
+    {"register the watcher", [] { build_scene(); }, [] { run("voklayer_register_callback"); }, 0},
+    {"unregister the watcher",
+     [] {
+         build_scene();
+         run("voklayer_register_callback");
+     },
+     [] { run("voklayer_unregister_callback"); }, 0},
+    {"refresh by the watcher",
+     [] {
+         build_scene();
+         run("voklayer_usedata", "1");
+         run("voklayer_register_callback");
+         select({});  // the watcher takes its first look
+         add(hostsim::current_scene().world(), "newcomer", "//dlayer8");
+     },
+     [] { select({}); }, 1},
+    {"undo of a hide",
+     [] {
+         layer_three(false);
+         run("voklayer_hide", "3");
+     },
+     [] {
+         std::string error;
+         hostsim::undo(error);
+     },
+     0},
+    {"redo of a hide",
+     [] {
+         layer_three(false);
+         run("voklayer_hide", "3");
+         std::string error;
+         hostsim::undo(error);
+     },
+     [] {
+         std::string error;
+         hostsim::redo(error);
+     },
+     0},
+    {"destruction of a hide",
+     [] {
+         layer_three(false);
+         run("voklayer_hide", "3");
+     },
+     [] { hostsim::undo_history().clear(); }, 0},
+};
+
+struct DataText {
+    bool has_data;
+    std::string text;
+};
+
+std::map<ObjectId, DataText> data_texts() {
+    std::map<ObjectId, DataText> texts;
+    hostsim::Scene &scene = hostsim::current_scene();
+    scene.for_each_below(scene.world(), [&texts](SceneObject *object) {
+        texts[object->id] = {object->has_data, object->data_text()};
+    });
+    return texts;
+}
+
+// Empty when every data text is as it was or holds a whole marker written over
+// what it was.
+std::string check_data_texts(const std::map<ObjectId, DataText> &before) {
+    for (const auto &[id, after] : data_texts()) {
+        auto was = before.find(id);
+        if (was == before.end())
+            continue;
+        if (after.has_data == was->second.has_data && after.text == was->second.text)
+            continue;
+        const int layer = marker_rules::read(after.has_data, after.text);
+        if (layer < 0 || layer >= LAYER_COUNT ||
+            after.text != marker_rules::written(was->second.has_data, was->second.text, layer))
+            return "object " + std::to_string(id) + ": data text \"" + was->second.text + "\" became \"" + after.text +
+                   "\"";
+    }
+    return {};
+}
+
+// Lets go of everything: the plug-in's table and watcher, then the host's
+// history and scene.
+void release_everything() {
+    {
+        hostsim::PluginCallScope plugin_code;
+        AC3DPluginExit();
+    }
+    hostsim::reset_session();
+}
+
+// Runs the operation with the nth allocation failing; returns whether that
+// failure happened, and adds to problems what went wrong.
+bool run_failing(const Operation &operation, std::size_t nth, std::size_t &allocations, std::string &problems) {
+    hostsim::reset_session();
+    run("voklayer_clear");
+    const std::size_t live_before = failing_allocator::live_plugin_blocks();
+    operation.setup();
+    const std::map<ObjectId, DataText> before = data_texts();
+
+    failing_allocator::arm(nth);
+    operation.act();
+    const bool failed = failing_allocator::disarm();
+    allocations = failing_allocator::counted();
+
+    const std::string where = std::string(operation.label) + ", allocation " + std::to_string(nth) + " failing: ";
+    if (const LayerTable *table = get_instance()) {
+        const std::string broken = check_table_invariants(*table);
+        if (!broken.empty())
+            problems += where + "table: " + broken + "\n";
+    }
+    const std::string data = check_data_texts(before);
+    if (!data.empty())
+        problems += where + data + "\n";
+    release_everything();
+    const std::size_t live_after = failing_allocator::live_plugin_blocks();
+    if (live_after != live_before)
+        problems += where + std::to_string(live_after - live_before) + " blocks leaked\n";
+    return failed;
+}
+
+class AllocationFailure : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(AllocationFailure, LeavesNothingHalfDoneAndNothingLeaked) {
+    initialise_plugin();
+    const Operation &operation = GetParam();
+    std::string problems;
+    std::size_t unfailed_allocations = 0;
+    std::size_t nth = 1;
+    {
+        QuietOutput quiet;
+        for (; nth <= kMostAllocations; ++nth) {
+            std::size_t allocations = 0;
+            if (!run_failing(operation, nth, allocations, problems)) {
+                unfailed_allocations = allocations;
+                break;
+            }
+        }
+    }
+    std::printf("%s: %zu allocations of its own, each failed in turn\n", operation.label, unfailed_allocations);
+    EXPECT_LE(nth, kMostAllocations) << "the operation never ran to its end";
+    EXPECT_GE(unfailed_allocations, operation.fewest_allocations) << "too few allocations to test";
+    EXPECT_EQ(problems, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation> &parameter) {
+                             std::string name;
+                             for (const char *c = parameter.param.label; *c != '\0'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// Initialisation runs once per process, so each failing allocation gets a
+// process of its own. The child reports through its exit status: 0 the failure
+// happened and all was well, 1 the initialisation ran to its end, 2 something
+// was wrong (described on standard error).
+int initialise_in_child(std::size_t nth) {
+    hostsim::reset_session();
+    // A folder with characters that must be quoted for Tcl, so that every step of
+    // the path runs.
+    PluginInitRecord record{nullptr, "C:\\plug ins\\[layer]$x"};
+    failing_allocator::arm(nth);
+    int result = 0;
+    {
+        hostsim::PluginCallScope plugin_code;
+        result = AC3DPluginInit(&record);
+    }
+    const bool failed = failing_allocator::disarm();
+    int status = failed ? 0 : 1;
+    if (result != 0) {
+        std::fprintf(stderr, "allocation %zu failing: initialisation refused\n", nth);
+        status = 2;
+    }
+    const hostsim::HostRecords &records = hostsim::session().records;
+    if (records.commands.size() != 10 || records.menu.size() != 1) {
+        std::fprintf(stderr, "allocation %zu failing: %zu commands and %zu menu entries\n", nth,
+                     records.commands.size(), records.menu.size());
+        status = 2;
+    }
+    release_everything();
+    if (failing_allocator::live_plugin_blocks() != 0) {
+        std::fprintf(stderr, "allocation %zu failing: %zu blocks leaked\n", nth,
+                     failing_allocator::live_plugin_blocks());
+        status = 2;
+    }
+    return status;
+}
+
+TEST(AllocationFailureAtInit, LeavesNothingHalfDoneAndNothingLeaked) {
+    if (!handlers().empty())
+        GTEST_SKIP() << "the plug-in was initialised in this process already; run "
+                        "this test alone";
+    std::size_t nth = 1;
+    for (; nth <= kMostAllocations; ++nth) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(initialise_in_child(nth));
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "allocation " << nth << " failing: the initialisation crashed";
+        ASSERT_NE(WEXITSTATUS(status), 2) << "allocation " << nth << " failing: see the messages above";
+        if (WEXITSTATUS(status) == 1)
+            break;
+    }
+    std::printf("initialisation: %zu allocations of its own, each failed in turn\n", nth - 1);
+    EXPECT_GT(nth, 1u) << "the initialisation allocated nothing of its own";
+}
+
+}  // namespace
