@@ -19,6 +19,12 @@ bool in_object_or_group_mode() {
     return mode == 0 || mode == 1;
 }
 
+// Running out of memory is told to the user, so that a half-done action is never taken for a
+// done one.
+void report_out_of_memory(const char *what_was_not_done) {
+    windows_message_dialog(what_was_not_done);
+}
+
 }  // namespace
 
 void LayerTable::move_selection_to_layer(int layer) {
@@ -31,16 +37,21 @@ void LayerTable::move_selection_to_layer(int layer) {
 
     // Every selected object and everything below it; an object reached twice is counted twice.
     int moved = 0;
+    bool complete = true;
     List *selection = ac_selection_get_objects();
     {
         ForestWalk walk(selection);
         for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
-            assign(layer, object);
-            ++moved;
+            complete = assign(layer, object) && complete;
+            if (find_node(layer, object) != nullptr)
+                ++moved;
         }
+        complete = complete && !walk.incomplete();
     }
     list_free(&selection);
     display_message("layer : moved %d objects to layer %d", moved, layer);
+    if (!complete)
+        report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
 }
 
 void LayerTable::set_layer_visibility(int layer, bool show) {
@@ -55,6 +66,9 @@ void LayerTable::set_layer_visibility(int layer, bool show) {
     auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show);
     if (record != nullptr)
         add_undoable(show ? "Show layer" : "Hide layer", record);
+    else
+        report_out_of_memory(show ? "layer : out of memory: the layer could not be shown"
+                                  : "layer : out of memory: the layer could not be hidden");
     list_free(&members);
 }
 
@@ -80,15 +94,24 @@ void LayerTable::select_layer(int layer, bool select) {
 }
 
 void LayerTable::write_all_markers() {
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        walk_live(layer, [this, layer](HostObject *object) { write_marker(object, layer); });
+    bool complete = true;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        walk_live(layer, [this, layer, &complete](HostObject *object) {
+            complete = write_marker(object, layer) && complete;
+        });
+    }
+    if (!complete)
+        report_out_of_memory("layer : out of memory: not every member's layer was written to its data");
 }
 
 void LayerTable::rebuild_from_scene(HostObject *root) {
+    bool complete = true;
     ForestWalk walk(ac_object_get_childrenlist(root));
     for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
         const int layer = read_marker(object);
         if (is_layer(layer))
-            assign(layer, object);
+            complete = assign(layer, object) && complete;
     }
+    if (!complete || walk.incomplete())
+        report_out_of_memory("layer : out of memory: not every marked object was put back in its layer");
 }

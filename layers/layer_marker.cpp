@@ -66,29 +66,30 @@ void LayerTable::set_use_data(int flag) {
     use_data_ = flag != 0;
 }
 
-void LayerTable::write_marker(HostObject *object, int layer) const {
+bool LayerTable::write_marker(HostObject *object, int layer) const {
     if (!is_live(object))
-        return;
+        return true;
     char *text = ac_object_get_data(object);
     if (text == nullptr) {
         // No data text at all: the marker alone.
         char bare[] = {'/', '/', 'd', 'l', 'a', 'y', 'e', 'r', static_cast<char>('0' + layer), '\0'};
         object_set_userdata(object, bare);
-        return;
+        return true;
     }
     MarkerEdit edit = plan_marker_edit(text, layer);
     switch (edit.kind) {
     case MarkerEdit::kSetDigit:
         // The host hands out the object's own text; one character changes, the length does not.
         text[edit.digit_offset] = edit.digit;
-        return;
+        return true;
     case MarkerEdit::kReplaceText:
         object_set_userdata(object, edit.text);
         std::free(edit.text);
-        return;
+        return true;
     case MarkerEdit::kNoMemory:
-        return;
+        break;
     }
+    return false;
 }
 
 int LayerTable::read_marker(HostObject *object) const {

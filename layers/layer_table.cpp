@@ -23,6 +23,13 @@ LayerTable *get_instance() {
     return instance;
 }
 
+LayerTable *get_instance_for_action() {
+    LayerTable *table = get_instance();
+    if (table == nullptr)
+        windows_message_dialog("layer : out of memory: the layers could not be set up");
+    return table;
+}
+
 void destroy_instance(LayerTable *table) {
     if (table == nullptr)
         return;
@@ -89,16 +96,16 @@ void LayerTable::remove_node(int layer, LayerNode *node) {
     pool.release(node);
 }
 
-void LayerTable::assign(int layer, HostObject *object) {
+bool LayerTable::assign(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
     if (node == nullptr) {
         // Both allocations come before any change, so that running out of memory leaves the
         // membership exactly as it was (a grown index holds the same entries).
         if (!index.make_room_for_one())
-            return;
+            return false;
         node = pool.allocate();
         if (node == nullptr)
-            return;
+            return false;
         node->object = object;
         index.insert(node);
         append(layer, node);
@@ -109,8 +116,7 @@ void LayerTable::assign(int layer, HostObject *object) {
         append(layer, node);
     }
 
-    if (use_data_)
-        write_marker(object, layer);
+    return !use_data_ || write_marker(object, layer);
 }
 
 void LayerTable::purge_dead() {

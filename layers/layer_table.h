@@ -39,8 +39,9 @@ public:
     // hold, and a layer other than the node's (unlinking under the wrong head would break both).
     void remove_node(int layer, LayerNode *node);
     // Makes object a member of layer, appended at its tail unless it is there already; then
-    // writes the marker when the use-data switch is on. Out of memory: nothing changes.
-    void assign(int layer, HostObject *object);
+    // writes the marker when the use-data switch is on. Returns false when memory ran out: the
+    // membership is then as it was, or the object was moved but its marker not written.
+    bool assign(int layer, HostObject *object);
     int member_count(int layer) const { return member_counts[layer]; }
     void purge_dead();
 
@@ -52,7 +53,9 @@ public:
     // The use-data switch and the marker kept in each member's data text.
     void set_use_data(int flag);
     bool use_data() const { return use_data_; }
-    void write_marker(HostObject *object, int layer) const;
+    // Records layer in a live object's data text; false only when memory for the new text ran
+    // out (the text is then as it was). Objects that are not live are left alone.
+    bool write_marker(HostObject *object, int layer) const;
     int read_marker(HostObject *object) const;
 
     // The actions the dialog asks for.
@@ -94,6 +97,10 @@ void LayerTable::walk_live(int layer, Visit visit) {
 // The table, created on first use; null only when it could not be allocated (the next call
 // tries again). Owned by this module: release it with destroy_instance.
 LayerTable *get_instance();
+
+// get_instance() for a command or a refresh: when the table cannot be made, the user is told
+// that memory ran out, and null is returned (the command then does nothing).
+LayerTable *get_instance_for_action();
 
 // Destroys the table get_instance() handed out; the next get_instance() builds a fresh one.
 void destroy_instance(LayerTable *table);

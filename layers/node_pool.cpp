@@ -16,6 +16,8 @@ NodePool::~NodePool() {
 bool NodePool::add_block() {
     if (block_count_ == block_capacity_) {
         const std::size_t capacity = block_capacity_ == 0 ? 8 : block_capacity_ * 2;
+        // An array of block pointers: a pointer's size is the element size.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
         auto *grown = static_cast<LayerNode **>(std::realloc(blocks_, capacity * sizeof(LayerNode *)));
         if (grown == nullptr)
             return false;

@@ -59,8 +59,10 @@ void source_dialog_script(const PluginInitRecord *record) {
     if (record == nullptr || record->plugin_directory == nullptr)
         return;
     char *directory = quoted_directory(record->plugin_directory);
-    if (directory == nullptr)
+    if (directory == nullptr) {
+        windows_message_dialog("layer : out of memory: the layers dialog could not be loaded");
         return;
+    }
     tcl_command("source \"%s/layer.tcl\"", directory);
     delete[] directory;
 }

@@ -39,7 +39,7 @@ void with_table_and_argument(int argc, char **argv) {
     int argument = 0;
     if (!first_argument(argc, argv, &argument))
         return;
-    LayerTable *table = get_instance();
+    LayerTable *table = get_instance_for_action();
     if (table == nullptr)
         return;
     Body(*table, argument);

@@ -57,7 +57,7 @@ void update_counts(const LayerTable &table) {
 }
 
 void refresh_layers() {
-    LayerTable *table = get_instance();
+    LayerTable *table = get_instance_for_action();
     if (table == nullptr)
         return;
     table->purge_dead();

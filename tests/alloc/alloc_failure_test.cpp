@@ -3,11 +3,13 @@
 // (allocations inside host functions never do), until the operation runs to its
 // end without meeting the failure. After every run: nothing crashed, the layer
 // table is consistent, every data text is either as it was or holds a whole
-// marker, and once the plug-in and the host have let go of everything, no block
+// marker, an operation left short of what it does when memory suffices told the
+// user so, and once the plug-in and the host have let go of everything, no block
 // the plug-in allocated is left (the sanitizer build's LeakSanitizer checks the
 // same again).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -227,6 +229,58 @@ std::string check_data_texts(const std::map<ObjectId, DataText> &before) {
     return {};
 }
 
+// What an operation leaves behind that a user sees: the layers, the data texts,
+// visibility, the selection and the undo history.
+struct Outcome {
+    std::vector<std::vector<ObjectId>> layers;
+    std::map<ObjectId, DataText> texts;
+    std::vector<ObjectId> hidden;
+    std::vector<ObjectId> selection;
+    std::vector<std::string> undo_names;
+
+    bool operator==(const Outcome &other) const {
+        return layers == other.layers && texts.size() == other.texts.size() &&
+               std::equal(texts.begin(), texts.end(), other.texts.begin(),
+                          [](const auto &a, const auto &b) {
+                              return a.first == b.first && a.second.has_data == b.second.has_data &&
+                                     a.second.text == b.second.text;
+                          }) &&
+               hidden == other.hidden && selection == other.selection && undo_names == other.undo_names;
+    }
+};
+
+Outcome outcome() {
+    Outcome result;
+    if (const LayerTable *table = get_instance()) {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            result.layers.emplace_back();
+            for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next)
+                result.layers.back().push_back(hostsim::id_of_handle(node->object));
+        }
+    }
+    result.texts = data_texts();
+    hostsim::Scene &scene = hostsim::current_scene();
+    scene.for_each_below(scene.world(), [&result](SceneObject *object) {
+        if (!object->visible)
+            result.hidden.push_back(object->id);
+    });
+    result.selection = scene.selection().ids();
+    result.undo_names = hostsim::undo_history().undo_names();
+    return result;
+}
+
+// The outcomes of failed runs that told the user nothing, with where they came
+// from: each must turn out to be the complete outcome.
+std::vector<std::pair<std::string, Outcome>> failed_outcomes;
+
+bool told_out_of_memory() {
+    for (const std::string &dialog : hostsim::session().records.dialogs) {
+        if (dialog.rfind("layer : out of memory", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Lets go of everything: the plug-in's table and watcher, then the host's
 // history and scene.
 void release_everything() {
@@ -238,8 +292,11 @@ void release_everything() {
 }
 
 // Runs the operation with the nth allocation failing; returns whether that
-// failure happened, and adds to problems what went wrong.
-bool run_failing(const Operation &operation, std::size_t nth, std::size_t &allocations, std::string &problems) {
+// failure happened, and adds to problems what went wrong. `complete` is what
+// the operation leaves when no allocation fails (filled by the run that does not
+// fail, which comes last); a failed run that left less must have told the user.
+bool run_failing(const Operation &operation, std::size_t nth, std::size_t &allocations, std::string &problems,
+                 Outcome &complete) {
     hostsim::reset_session();
     run("voklayer_clear");
     const std::size_t live_before = failing_allocator::live_plugin_blocks();
@@ -260,6 +317,10 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
     const std::string data = check_data_texts(before);
     if (!data.empty())
         problems += where + data + "\n";
+    if (!failed)
+        complete = outcome();
+    else if (get_instance() != nullptr && !told_out_of_memory())
+        failed_outcomes.emplace_back(where, outcome());
     release_everything();
     const std::size_t live_after = failing_allocator::live_plugin_blocks();
     if (live_after != live_before)
@@ -275,15 +336,23 @@ TEST_P(AllocationFailure, LeavesNothingHalfDoneAndNothingLeaked) {
     std::string problems;
     std::size_t unfailed_allocations = 0;
     std::size_t nth = 1;
+    Outcome complete;
+    failed_outcomes.clear();
     {
         QuietOutput quiet;
         for (; nth <= kMostAllocations; ++nth) {
             std::size_t allocations = 0;
-            if (!run_failing(operation, nth, allocations, problems)) {
+            if (!run_failing(operation, nth, allocations, problems, complete)) {
                 unfailed_allocations = allocations;
                 break;
             }
         }
+    }
+    // A failure that left the work short, with the table still there, must have
+    // been told: a half-done action is never to pass for a done one.
+    for (const auto &[where, left] : failed_outcomes) {
+        if (!(left == complete))
+            problems += where + "the operation was left short and the user was not told\n";
     }
     std::printf("%s: %zu allocations of its own, each failed in turn\n", operation.label, unfailed_allocations);
     EXPECT_LE(nth, kMostAllocations) << "the operation never ran to its end";
