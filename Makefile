@@ -68,6 +68,8 @@ fuzz:
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer (leaks included),
 # halting on the first report. The million-object cases belong to the benchmarks, not here.
+# (UBSan's vptr check needs type information, which the plug-in is built without, as the host
+# is C; the preset leaves that one check out.)
 SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0

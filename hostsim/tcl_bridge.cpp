@@ -747,9 +747,11 @@ void register_plugin_command(CommandRegistration registration) {
     commands.push_back(std::move(registration));
     if (!the_interpreter)
         return;
+    // The client data carries the command's place in the records, never dereferenced: the records
+    // may grow, so a pointer into them would not stay valid.
     const auto index = static_cast<std::uintptr_t>(commands.size() - 1);
-    Tcl_CreateObjCommand(the_interpreter, name.c_str(), run_plugin_command, reinterpret_cast<ClientData>(index),
-                         nullptr);
+    auto *client_data = reinterpret_cast<ClientData>(index);  // NOLINT(performance-no-int-to-ptr)
+    Tcl_CreateObjCommand(the_interpreter, name.c_str(), run_plugin_command, client_data, nullptr);
 }
 
 void show_message(const std::string &text) {
