@@ -26,6 +26,7 @@
 #include "host/host.h"
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
+#include "tests/support/marker_rules.h"
 
 namespace {
 
@@ -64,31 +65,9 @@ std::size_t first_marker(const std::string &text) {
     return std::string::npos;
 }
 
-// What reading the text must give: the character after the first marker minus
-// '0', as a signed char; -1 when there is no marker or nothing after it.
-int expected_reading(const std::string &text) {
-    const std::size_t marker = first_marker(text);
-    if (marker == std::string::npos || marker + 8 >= text.size())
-        return -1;
-    return static_cast<signed char>(text[marker + 8]) - '0';
-}
-
-// What writing layer into the text must give.
-std::string expected_writing(const std::string &text, int layer) {
-    const char digit = static_cast<char>('0' + layer);
-    const std::size_t marker = first_marker(text);
-    if (marker == std::string::npos)
-        return text + "\n//dlayer" + digit;
-    if (marker + 8 == text.size())
-        return text + digit;
-    std::string written = text;
-    written[marker + 8] = digit;
-    return written;
-}
-
 void check_planner(const std::string &text, int layer) {
     const MarkerEdit edit = plan_marker_edit(text.c_str(), layer);
-    const std::string expected = expected_writing(text, layer);
+    const std::string expected = marker_rules::written(true, text, layer);
     require(edit.digit == '0' + layer, "the plan carries the wrong digit", layer);
     switch (edit.kind) {
     case MarkerEdit::kSetDigit:
@@ -116,8 +95,7 @@ void check_writer(const LayerTable &table, const FuzzObject &original, int layer
     const std::string written = the_object.data.c_str();
     require(written.size() == the_object.data.size(), "the writer left a NUL inside the text", layer);
 
-    const std::string expected = original.has_data ? expected_writing(original.data, layer)
-                                                   : std::string("//dlayer") + static_cast<char>('0' + layer);
+    const std::string expected = marker_rules::written(original.has_data, original.data, layer);
     require(written == expected, "the written text differs from the rules", layer);
     require(table.read_marker(the_handle()) == layer, "reading does not give the layer written", layer);
     require(parse_marker(written.c_str()) == layer, "parsing does not give the layer written", layer);
@@ -181,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     if (!original.has_data)
         original.data.clear();
 
-    require(parse_marker(original.has_data ? original.data.c_str() : nullptr) == expected_reading(original.data),
+    require(parse_marker(original.has_data ? original.data.c_str() : nullptr) == marker_rules::read(original.has_data, original.data),
             "reading the unwritten text differs from the rules", -1);
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (original.has_data)

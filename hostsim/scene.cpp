@@ -1,5 +1,6 @@
 #include "hostsim/scene.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -54,6 +55,7 @@ bool Selection::add(SceneObject *object) {
     if (object->selected)
         return false;
     object->selected = true;
+    object->selection_stamp = next_stamp_++;
     object->selection_previous = tail_;
     object->selection_next = nullptr;
     if (tail_)
@@ -220,16 +222,11 @@ std::vector<SceneObject *> Scene::detach(SceneObject *object) {
         if (walk->selected)
             was_selected.push_back(walk);
     }
-    // Keep them in selection order, so putting them back keeps their relative order.
-    if (was_selected.size() > 1) {
-        std::vector<SceneObject *> ordered;
-        ordered.reserve(was_selected.size());
-        for (SceneObject *selected = selection_.first(); selected; selected = selected->selection_next) {
-            if (!selected->in_scene)
-                ordered.push_back(selected);
-        }
-        was_selected = std::move(ordered);
-    }
+    // Keep them in selection order, so putting them back keeps their relative order. Sorting the
+    // few found, rather than walking the whole selection, keeps a delete of many objects linear.
+    std::sort(was_selected.begin(), was_selected.end(), [](const SceneObject *a, const SceneObject *b) {
+        return a->selection_stamp < b->selection_stamp;
+    });
     for (SceneObject *selected : was_selected)
         selection_.remove(selected);
 

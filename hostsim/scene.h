@@ -54,6 +54,7 @@ struct SceneObject {
 
     // The selection: an intrusive list in the order objects were selected.
     bool selected = false;
+    std::uint64_t selection_stamp = 0;  // larger for objects selected later: their order
     SceneObject *selection_previous = nullptr;
     SceneObject *selection_next = nullptr;
 
@@ -83,6 +84,7 @@ private:
     SceneObject *head_ = nullptr;
     SceneObject *tail_ = nullptr;
     std::size_t size_ = 0;
+    std::uint64_t next_stamp_ = 1;
 };
 
 // One scene: a world and everything below it, plus objects detached by a delete that may still
