@@ -103,9 +103,9 @@ valgrind: build
 	        || { cat build/valgrind.log; exit 1; }; \
 	done
 
-# clang-tidy and cppcheck over the plug-in and hostsim.
+# clang-tidy and cppcheck over the plug-in and hostsim; clang-format over all our C++.
 static: build
-	@scripts/install-deps.sh clang-tidy cppcheck
+	@scripts/install-deps.sh clang-tidy clang-format cppcheck
 	@scripts/static-checks.sh build
 
 # The README's picture: hostsim's window with the dialog over the hangar, under Xvfb.

@@ -47,7 +47,7 @@ constexpr int kMoveLayer = 3;
 struct GeneratedScene {
     std::size_t size = 0;
     std::vector<HostObject *> world_children;
-    std::vector<HostObject *> marked;  // in walk order; layer = position % LAYER_COUNT
+    std::vector<HostObject *> marked;      // in walk order; layer = position % LAYER_COUNT
     std::vector<HostObject *> busy_extra;  // unmarked objects that join kBusyLayer
 };
 
@@ -140,7 +140,8 @@ void evict_caches() {
 }
 
 // Times one call of action per iteration, from cold caches; prepare runs before each, off the clock.
-void time_each(benchmark::State &state, const std::function<void()> &prepare, const std::function<void()> &action) {
+void time_each(benchmark::State &state, const std::function<void()> &prepare,
+               const std::function<void()> &action) {
     for (auto _ : state) {
         prepare();
         evict_caches();
@@ -155,28 +156,31 @@ void time_each(benchmark::State &state, const std::function<void()> &prepare, co
 void BM_SceneWalk(benchmark::State &state) {
     scene_of(static_cast<std::size_t>(state.range(0)));
     long layer_sum = 0;
-    time_each(state, [] {}, [&layer_sum] {
-        ForestWalk walk(ac_object_get_childrenlist(ac_get_world()));
-        for (HostObject *object = walk.next(); object != nullptr; object = walk.next())
-            layer_sum += parse_marker(ac_object_get_data(object));
-        benchmark::DoNotOptimize(layer_sum);
-    });
+    time_each(
+        state, [] {},
+        [&layer_sum] {
+            ForestWalk walk(ac_object_get_childrenlist(ac_get_world()));
+            for (HostObject *object = walk.next(); object != nullptr; object = walk.next())
+                layer_sum += parse_marker(ac_object_get_data(object));
+            benchmark::DoNotOptimize(layer_sum);
+        });
 }
 
 void BM_Rebuild(benchmark::State &state) {
     scene_of(static_cast<std::size_t>(state.range(0)));
     std::size_t heap_before = 0;
     LayerTable *table = nullptr;
-    time_each(state,
-              [&] {
-                  destroy_instance(get_instance());
-                  heap_before = heap_in_use();
-                  table = get_instance();
-              },
-              [&] {
-                  table->purge_dead();
-                  table->rebuild_from_scene(ac_get_world());
-              });
+    time_each(
+        state,
+        [&] {
+            destroy_instance(get_instance());
+            heap_before = heap_in_use();
+            table = get_instance();
+        },
+        [&] {
+            table->purge_dead();
+            table->rebuild_from_scene(ac_get_world());
+        });
     // The heap the table holds, as the allocator counts it: nodes, index, the table itself.
     const std::size_t held = heap_in_use() - heap_before;
     const int members = total_members(*table);
@@ -196,12 +200,13 @@ void BM_Refresh(benchmark::State &state) {
 void BM_MoveSelection(benchmark::State &state) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     select_world_children(scene);
-    time_each(state,
-              [] {
-                  forget_host_records();
-                  fresh_table();
-              },
-              [] { get_instance()->move_selection_to_layer(kMoveLayer); });
+    time_each(
+        state,
+        [] {
+            forget_host_records();
+            fresh_table();
+        },
+        [] { get_instance()->move_selection_to_layer(kMoveLayer); });
     state.counters["members"] = get_instance()->member_count(kMoveLayer);
     forget_host_records();
     clear_selection();
@@ -220,12 +225,13 @@ void BM_HideLayer(benchmark::State &state) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     LayerTable &table = table_with_busy_layer(scene);
     select_world_children(scene);
-    time_each(state, [] { hostsim::undo_history().clear(); },
-              [&table] {
-                  table.set_layer_visibility(kBusyLayer, false);
-                  std::string error;
-                  hostsim::undo(error);
-              });
+    time_each(
+        state, [] { hostsim::undo_history().clear(); },
+        [&table] {
+            table.set_layer_visibility(kBusyLayer, false);
+            std::string error;
+            hostsim::undo(error);
+        });
     state.counters["members"] = table.member_count(kBusyLayer);
     hostsim::undo_history().clear();
     clear_selection();
@@ -235,12 +241,13 @@ void BM_HideLayer(benchmark::State &state) {
 void BM_SelectLayer(benchmark::State &state) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     LayerTable &table = table_with_busy_layer(scene);
-    time_each(state,
-              [] {
-                  hostsim::undo_history().clear();
-                  clear_selection();
-              },
-              [&table] { table.select_layer(kBusyLayer, true); });
+    time_each(
+        state,
+        [] {
+            hostsim::undo_history().clear();
+            clear_selection();
+        },
+        [&table] { table.select_layer(kBusyLayer, true); });
     state.counters["members"] = table.member_count(kBusyLayer);
     hostsim::undo_history().clear();
     clear_selection();
@@ -250,7 +257,8 @@ void BM_SelectLayer(benchmark::State &state) {
 void BM_WriteAllMarkers(benchmark::State &state) {
     scene_of(static_cast<std::size_t>(state.range(0)));
     LayerTable &table = table_from_markers();
-    time_each(state, [] {}, [&table] { table.write_all_markers(); });
+    time_each(
+        state, [] {}, [&table] { table.write_all_markers(); });
     state.counters["members"] = total_members(table);
     destroy_instance(&table);
 }
@@ -266,13 +274,14 @@ void BM_PurgeDead(benchmark::State &state) {
     }
     std::string error;
     hostsim::delete_objects(doomed, error);
-    time_each(state,
-              [&scene] {
-                  LayerTable &table = fresh_table();
-                  for (std::size_t index = 0; index < scene.marked.size(); ++index)
-                      table.assign(static_cast<int>(index % LAYER_COUNT), scene.marked[index]);
-              },
-              [] { get_instance()->purge_dead(); });
+    time_each(
+        state,
+        [&scene] {
+            LayerTable &table = fresh_table();
+            for (std::size_t index = 0; index < scene.marked.size(); ++index)
+                table.assign(static_cast<int>(index % LAYER_COUNT), scene.marked[index]);
+        },
+        [] { get_instance()->purge_dead(); });
     state.counters["members"] = static_cast<double>(scene.marked.size());
     state.counters["dead"] = static_cast<double>(doomed.size());
     // The deleted objects come back, for the benchmarks after this one.
@@ -287,10 +296,14 @@ struct BenchmarkEntry {
 };
 
 const BenchmarkEntry kBenchmarks[] = {
-    {"BM_SceneWalk", BM_SceneWalk},         {"BM_Rebuild", BM_Rebuild},
-    {"BM_Refresh", BM_Refresh},             {"BM_MoveSelection", BM_MoveSelection},
-    {"BM_HideLayer", BM_HideLayer},         {"BM_SelectLayer", BM_SelectLayer},
-    {"BM_WriteAllMarkers", BM_WriteAllMarkers}, {"BM_PurgeDead", BM_PurgeDead},
+    {"BM_SceneWalk", BM_SceneWalk},
+    {"BM_Rebuild", BM_Rebuild},
+    {"BM_Refresh", BM_Refresh},
+    {"BM_MoveSelection", BM_MoveSelection},
+    {"BM_HideLayer", BM_HideLayer},
+    {"BM_SelectLayer", BM_SelectLayer},
+    {"BM_WriteAllMarkers", BM_WriteAllMarkers},
+    {"BM_PurgeDead", BM_PurgeDead},
 };
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
@@ -310,7 +323,8 @@ protected:
     std::streamsize xsputn(const char *text, std::streamsize count) override {
         std::streamsize written = 0;
         while (written < count) {
-            const ssize_t done = ::write(descriptor_, text + written, static_cast<std::size_t>(count - written));
+            const ssize_t done =
+                ::write(descriptor_, text + written, static_cast<std::size_t>(count - written));
             if (done <= 0)
                 break;
             written += done;
@@ -357,8 +371,9 @@ int main(int argc, char **argv) {
     ::dup2(null_descriptor, STDOUT_FILENO);
     ::dup2(null_descriptor, STDERR_FILENO);
 
-    benchmark::ConsoleReporter console(::isatty(results_descriptor) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                                     : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::ConsoleReporter console(::isatty(results_descriptor)
+                                           ? benchmark::ConsoleReporter::OO_ColorTabular
+                                           : benchmark::ConsoleReporter::OO_Tabular);
     console.SetOutputStream(&results);
     console.SetErrorStream(&results);
     benchmark::RunSpecifiedBenchmarks(&console);

@@ -67,7 +67,7 @@ void edit_like_a_user(hostsim::AcFile &file) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     std::string_view text(reinterpret_cast<const char *>(bytes), size);

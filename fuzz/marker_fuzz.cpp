@@ -111,7 +111,8 @@ void check_writer(const LayerTable &table, const FuzzObject &original, int layer
     else
         require(growth == 0, "a text with a marker and a digit changed length", layer);
     const std::size_t kept = marker == std::string::npos ? original.data.size() : marker + 8;
-    require(written.compare(0, kept, original.data, 0, kept) == 0, "the text before the digit changed", layer);
+    require(written.compare(0, kept, original.data, 0, kept) == 0, "the text before the digit changed",
+            layer);
 }
 
 }  // namespace
@@ -159,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     if (!original.has_data)
         original.data.clear();
 
-    require(parse_marker(original.has_data ? original.data.c_str() : nullptr) == marker_rules::read(original.has_data, original.data),
+    require(parse_marker(original.has_data ? original.data.c_str() : nullptr) ==
+                marker_rules::read(original.has_data, original.data),
             "reading the unwritten text differs from the rules", -1);
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (original.has_data)

@@ -140,8 +140,7 @@ HOST_API void ac_add_command(const char *name, CommandHandler handler);
 // Registers a Tcl command taking argument_count arguments (checked by the host before the
 // handler runs); argument_kind is "argv". All texts are copied.
 HOST_API void ac_add_command_full(const char *name, CommandHandler handler, int argument_count,
-                                  const char *argument_kind, const char *usage,
-                                  const char *description);
+                                  const char *argument_kind, const char *usage, const char *description);
 
 // Adds a Tools menu entry that evaluates command. All texts are copied.
 HOST_API void ac_add_tools_menu_item(const char *label, const char *command, const char *help);

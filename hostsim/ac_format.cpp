@@ -193,7 +193,7 @@ std::string make_raw(std::string_view line) {
 
 // Walks the file line by line, and byte by byte through data texts, keeping the line number.
 class LineCursor {
-  public:
+public:
     explicit LineCursor(std::string_view text) : text_(text) {}
 
     bool at_end() const { return position_ >= text_.size(); }
@@ -235,7 +235,7 @@ class LineCursor {
         return false;
     }
 
-  private:
+private:
     std::size_t line_end() const {
         const void *found = std::memchr(text_.data() + position_, '\n', text_.size() - position_);
         if (found == nullptr)
@@ -245,7 +245,7 @@ class LineCursor {
 
     std::string_view text_;
     std::size_t position_ = 0;
-    std::size_t line_number_ = 1; // of the line that starts at position_
+    std::size_t line_number_ = 1;  // of the line that starts at position_
 };
 
 // An object whose children are still being read.
@@ -257,26 +257,24 @@ struct OpenObject {
 };
 
 class Reader {
-  public:
+public:
     Reader(std::string_view text, std::string_view source) : cursor_(text), source_(source) {}
 
     // Fills `file` completely or reports the first fault in `error`.
     bool read(AcFile &file);
     const std::string &error() const { return error_; }
 
-  private:
+private:
     bool fail(std::size_t line, const std::string &reason) {
         error_ = std::string(source_) + ":" + std::to_string(line) + ": " + reason;
         return false;
     }
-    bool fail_count(std::size_t line, std::string_view keyword, CountStatus status,
-                    std::string_view text);
+    bool fail_count(std::size_t line, std::string_view keyword, CountStatus status, std::string_view text);
     bool read_count(std::size_t line_number, std::string_view line, std::uint64_t &count);
     bool read_object(std::string_view object_line, std::size_t object_line_number, AcObject &object,
                      std::uint64_t &children, std::size_t &kids_line);
     bool read_data(std::string_view line, std::size_t line_number, AcObject &object);
-    bool read_rows(AcObject &object, std::uint64_t count, std::string_view keyword,
-                   std::size_t count_line);
+    bool read_rows(AcObject &object, std::uint64_t count, std::string_view keyword, std::size_t count_line);
     bool read_surfaces(AcObject &object, std::uint64_t count, std::size_t count_line);
     bool read_children(AcFile &file, std::vector<OpenObject> &open);
 
@@ -346,8 +344,8 @@ bool Reader::read(AcFile &file) {
         std::size_t line_number = cursor_.line_number();
         std::string_view line = cursor_.take_line();
         if (!is_blank(line))
-            return fail(line_number, "unexpected text after the world: \"" +
-                                         std::string(trim_right(line)) + "\"");
+            return fail(line_number,
+                        "unexpected text after the world: \"" + std::string(trim_right(line)) + "\"");
         file.trailer.emplace_back(line);
     }
     return true;
@@ -372,15 +370,14 @@ bool Reader::read_children(AcFile &file, std::vector<OpenObject> &open) {
         while (!cursor_.at_end() && is_blank(cursor_.peek_line()))
             child.file_lines.emplace_back(cursor_.take_line());
         if (cursor_.at_end())
-            return fail(parent_kids_line, "kids count " + std::to_string(parent_children) +
-                                              " larger than what follows");
+            return fail(parent_kids_line,
+                        "kids count " + std::to_string(parent_children) + " larger than what follows");
         std::size_t object_line_number = cursor_.line_number();
         std::string_view object_line = cursor_.take_line();
         if (keyword_of(object_line) != "OBJECT")
-            return fail(object_line_number,
-                        "expected OBJECT for a child counted by the kids line " +
-                            std::to_string(parent_kids_line) + ", found \"" +
-                            std::string(trim_right(object_line)) + "\"");
+            return fail(object_line_number, "expected OBJECT for a child counted by the kids line " +
+                                                std::to_string(parent_kids_line) + ", found \"" +
+                                                std::string(trim_right(object_line)) + "\"");
 
         std::uint64_t children = 0;
         std::size_t kids_line = 0;
@@ -394,8 +391,8 @@ bool Reader::read_children(AcFile &file, std::vector<OpenObject> &open) {
 }
 
 // Reads one object from its OBJECT line up to and including its kids line.
-bool Reader::read_object(std::string_view object_line, std::size_t object_line_number,
-                         AcObject &object, std::uint64_t &children, std::size_t &kids_line) {
+bool Reader::read_object(std::string_view object_line, std::size_t object_line_number, AcObject &object,
+                         std::uint64_t &children, std::size_t &kids_line) {
     std::string_view kind = argument_of(object_line);
     std::optional<int> type = type_of_kind(kind);
     if (!type)
@@ -412,8 +409,7 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
         std::string_view keyword = keyword_of(cursor_.peek_line());
         if (keyword == "OBJECT")
             return fail(object_line_number, "missing kids: the object ends at line " +
-                                                std::to_string(line_number) +
-                                                " without a kids line");
+                                                std::to_string(line_number) + " without a kids line");
         std::string_view line = cursor_.take_line();
 
         if (keyword == "kids") {
@@ -449,8 +445,7 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
         object.file_lines.push_back(make_raw(line));
         std::uint64_t count = 0;
         if (keyword == "numvert") {
-            if (!read_count(line_number, line, count) ||
-                !read_rows(object, count, keyword, line_number))
+            if (!read_count(line_number, line, count) || !read_rows(object, count, keyword, line_number))
                 return false;
         } else if (keyword == "numsurf") {
             if (!read_count(line_number, line, count) || !read_surfaces(object, count, line_number))
@@ -466,12 +461,11 @@ bool Reader::read_data(std::string_view line, std::size_t line_number, AcObject 
         return false;
     std::string_view text;
     if (!cursor_.take_bytes(count, text))
-        return fail(line_number,
-                    "data count " + std::to_string(count) + " runs past the end of the file");
+        return fail(line_number, "data count " + std::to_string(count) + " runs past the end of the file");
     std::string_view line_end;
     if (!cursor_.at_end() && !cursor_.take_line_end(line_end))
-        return fail(line_number, "the data text of " + std::to_string(count) +
-                                     " bytes is not followed by a line end");
+        return fail(line_number,
+                    "the data text of " + std::to_string(count) + " bytes is not followed by a line end");
     object.data = std::string(text);
     std::string slot = make_slot(kDataSlot, line);
     slot += kSlotSeparator;
@@ -495,8 +489,7 @@ bool Reader::read_rows(AcObject &object, std::uint64_t count, std::string_view k
 bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t count_line) {
     for (std::uint64_t surface = 0; surface < count; ++surface) {
         if (cursor_.at_end() || keyword_of(cursor_.peek_line()) != "SURF")
-            return fail(count_line,
-                        "numsurf count " + std::to_string(count) + " larger than what follows");
+            return fail(count_line, "numsurf count " + std::to_string(count) + " larger than what follows");
         std::size_t surf_line = cursor_.line_number();
         object.file_lines.push_back(make_raw(cursor_.take_line()));
         for (;;) {
@@ -512,8 +505,7 @@ bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t co
             if (keyword == "mat")
                 continue;
             std::uint64_t refs = 0;
-            if (!read_count(line_number, line, refs) ||
-                !read_rows(object, refs, keyword, line_number))
+            if (!read_count(line_number, line, refs) || !read_rows(object, refs, keyword, line_number))
                 return false;
             break;
         }
@@ -525,7 +517,7 @@ bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t co
 // The writer.
 
 struct Slot {
-    std::string_view kind; // empty: not a slot, the line is raw
+    std::string_view kind;  // empty: not a slot, the line is raw
     std::string_view original;
 };
 
@@ -539,12 +531,12 @@ Slot slot_of(std::string_view line) {
 }
 
 class ObjectWriter {
-  public:
+public:
     ObjectWriter(std::string &out, bool crlf) : out_(out), crlf_(crlf) {}
 
     void write(const AcObject &object, std::size_t children, bool is_world);
 
-  private:
+private:
     // Ends a line we made: with "\r\n" where the line it replaces had one, or where the file
     // uses them.
     void end_line(bool crlf) {
@@ -605,8 +597,7 @@ void ObjectWriter::write_data(const AcObject &object, std::string_view original)
     }
     const std::string &text = *object.data;
     std::optional<std::uint64_t> counted = count_in(data_line);
-    if (!data_line.empty() && keyword_of(data_line) == "data" && counted &&
-        *counted == text.size()) {
+    if (!data_line.empty() && keyword_of(data_line) == "data" && counted && *counted == text.size()) {
         write_original(data_line);
     } else {
         out_ += "data ";
@@ -678,8 +669,7 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
         end_line(crlf_);
     }
     std::optional<std::uint64_t> counted = count_in(kids_original);
-    if (!kids_original.empty() && keyword_of(kids_original) == "kids" && counted &&
-        *counted == children)
+    if (!kids_original.empty() && keyword_of(kids_original) == "kids" && counted && *counted == children)
         return write_original(kids_original);
     out_ += "kids ";
     out_ += std::to_string(children);
@@ -688,7 +678,7 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
 
 // Each object's children in list order, as offsets into one array.
 struct ChildIndex {
-    std::vector<std::size_t> first; // first[i] .. first[i + 1]: the children of object i
+    std::vector<std::size_t> first;  // first[i] .. first[i + 1]: the children of object i
     std::vector<std::size_t> children;
 };
 
@@ -761,8 +751,7 @@ std::string write_atomically(const std::string &path, std::string_view text) {
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary =
-            target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++attempt_counter);
+        temporary = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++attempt_counter);
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
             break;
@@ -848,7 +837,7 @@ AcWriteResult write_text(const AcFile &file) {
     ChildIndex index = index_children(file.objects);
     bool crlf = !file.preamble.empty() && ends_with_cr(file.preamble.front());
     ObjectWriter writer(out, crlf);
-    std::vector<std::pair<std::size_t, std::size_t>> stack; // object, next child position
+    std::vector<std::pair<std::size_t, std::size_t>> stack;  // object, next child position
     auto enter = [&](std::size_t object) {
         std::size_t children = index.first[object + 1] - index.first[object];
         writer.write(file.objects[object], children, object == 0);
@@ -879,14 +868,13 @@ AcWriteResult write_text(const AcFile &file) {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 const char *const kAcNoFinalNewline = "\x01no final newline";
 
 bool operator==(const AcObject &left, const AcObject &right) {
     return left.type == right.type && left.name == right.name && left.data == right.data &&
-           left.hidden == right.hidden && left.file_lines == right.file_lines &&
-           left.parent == right.parent;
+           left.hidden == right.hidden && left.file_lines == right.file_lines && left.parent == right.parent;
 }
 
 bool operator!=(const AcObject &left, const AcObject &right) {
@@ -894,8 +882,7 @@ bool operator!=(const AcObject &left, const AcObject &right) {
 }
 
 bool operator==(const AcFile &left, const AcFile &right) {
-    return left.preamble == right.preamble && left.objects == right.objects &&
-           left.trailer == right.trailer;
+    return left.preamble == right.preamble && left.objects == right.objects && left.trailer == right.trailer;
 }
 
 bool operator!=(const AcFile &left, const AcFile &right) {
@@ -949,4 +936,4 @@ std::string ac_write_file(const AcFile &file, const std::string &path) {
     return write_atomically(path, written.text);
 }
 
-} // namespace hostsim
+}  // namespace hostsim

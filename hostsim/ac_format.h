@@ -41,11 +41,11 @@ constexpr std::size_t kAcNoParent = static_cast<std::size_t>(-1);
 
 struct AcObject {
     int type = kAcPoly;
-    std::optional<std::string> name; // absent: the object has no name line
-    std::optional<std::string> data; // absent: no data text; present but empty is a real text
+    std::optional<std::string> name;  // absent: the object has no name line
+    std::optional<std::string> data;  // absent: no data text; present but empty is a real text
     bool hidden = false;
-    std::vector<std::string> file_lines; // see the top of this file; empty for a new object
-    std::size_t parent = kAcNoParent;    // index of the parent in AcFile::objects
+    std::vector<std::string> file_lines;  // see the top of this file; empty for a new object
+    std::size_t parent = kAcNoParent;     // index of the parent in AcFile::objects
 };
 
 // A whole scene file. The objects are stored flat, so no walk over them needs recursion however
@@ -57,9 +57,9 @@ struct AcObject {
 // writer adds end with "\r\n" when the header line did, and a file whose last line had no line
 // end has kAcNoFinalNewline as the last entry of its trailer.
 struct AcFile {
-    std::vector<std::string> preamble; // header, MATERIAL lines, anything before the world; raw
+    std::vector<std::string> preamble;  // header, MATERIAL lines, anything before the world; raw
     std::vector<AcObject> objects;
-    std::vector<std::string> trailer; // the blank lines after the world; raw
+    std::vector<std::string> trailer;  // the blank lines after the world; raw
 };
 
 // The trailer's last entry when the file's last line had no line end.
@@ -73,7 +73,7 @@ bool operator!=(const AcFile &left, const AcFile &right);
 // `file` is meaningful only when `error` is empty; a refused file leaves it empty.
 struct AcReadResult {
     AcFile file;
-    std::string error; // "SOURCE:LINE: reason"
+    std::string error;  // "SOURCE:LINE: reason"
     bool ok() const { return error.empty(); }
 };
 
@@ -102,4 +102,4 @@ AcWriteResult ac_write_text(const AcFile &file);
 // empty string on success, else "PATH: reason".
 std::string ac_write_file(const AcFile &file, const std::string &path);
 
-} // namespace hostsim
+}  // namespace hostsim

@@ -54,14 +54,18 @@ std::array<std::size_t, kFunctionCount> counts{};
 
 }  // namespace
 
-void count_call(HostFunction function) { ++counts[static_cast<std::size_t>(function)]; }
+void count_call(HostFunction function) {
+    ++counts[static_cast<std::size_t>(function)];
+}
 
 HostFunctionScope::HostFunctionScope(HostFunction function)
     : outer_side_(static_cast<int>(enter_side(RunningSide::kHost))) {
     count_call(function);
 }
 
-HostFunctionScope::~HostFunctionScope() { enter_side(static_cast<RunningSide>(outer_side_)); }
+HostFunctionScope::~HostFunctionScope() {
+    enter_side(static_cast<RunningSide>(outer_side_));
+}
 
 bool call_count(const std::string &name, std::size_t &count) {
     for (std::size_t index = 0; index < kFunctionCount; ++index) {
@@ -73,6 +77,8 @@ bool call_count(const std::string &name, std::size_t &count) {
     return false;
 }
 
-void clear_call_counts() { counts.fill(0); }
+void clear_call_counts() {
+    counts.fill(0);
+}
 
 }  // namespace hostsim

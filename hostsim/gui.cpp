@@ -39,7 +39,9 @@ bool call_window(Tcl_Interp *interp, std::initializer_list<const char *> words) 
     return status != TCL_ERROR;
 }
 
-bool window_exists() { return interpreter() != nullptr && Tk_GetNumMainWindows() > 0; }
+bool window_exists() {
+    return interpreter() != nullptr && Tk_GetNumMainWindows() > 0;
+}
 
 void refresh_when_idle(ClientData) {
     refresh_pending = false;
@@ -80,7 +82,8 @@ bool start_window(std::string &error) {
     if (Tcl_EvalEx(interp, kWindowScript, -1, TCL_EVAL_GLOBAL) != TCL_OK ||
         Tcl_EvalEx(interp, "::hostgui::build", -1, TCL_EVAL_GLOBAL) != TCL_OK) {
         const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
-        error = std::string("the main window cannot be built: ") + (info ? info : Tcl_GetStringResult(interp));
+        error =
+            std::string("the main window cannot be built: ") + (info ? info : Tcl_GetStringResult(interp));
         Tcl_EvalEx(interp, "destroy .", -1, TCL_EVAL_GLOBAL);
         return false;
     }

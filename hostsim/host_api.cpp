@@ -166,7 +166,8 @@ List *ac_selection_get_objects(void) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_get_objects);
     List *head = nullptr;
     List **tail = &head;
-    for (SceneObject *object = hostsim::current_scene().selection().first(); object; object = object->selection_next) {
+    for (SceneObject *object = hostsim::current_scene().selection().first(); object;
+         object = object->selection_next) {
         *tail = new_node(hostsim::handle_of(object->id), nullptr);
         tail = &(*tail)->next;
     }
@@ -199,7 +200,8 @@ SelectionSnapshot *ac_selection_get_snapshot(void) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_get_snapshot);
     const std::vector<ObjectId> ids = hostsim::current_scene().selection().ids();
     const SnapshotHeader header{ids.size()};
-    auto *block = static_cast<unsigned char *>(allocate_or_die(sizeof header + ids.size() * sizeof(ObjectId)));
+    auto *block =
+        static_cast<unsigned char *>(allocate_or_die(sizeof header + ids.size() * sizeof(ObjectId)));
     std::memcpy(block, &header, sizeof header);
     if (!ids.empty())
         std::memcpy(block + sizeof header, ids.data(), ids.size() * sizeof(ObjectId));
@@ -271,7 +273,8 @@ void add_undoable(const char *name, Undoable *record) {
         record->execute();
     }
     if (!hostsim::undo_history().add(std::move(step)))
-        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n", name ? name : "");
+        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n",
+                     name ? name : "");
 }
 
 void add_undoable_change_selection(const char *name) {
@@ -279,7 +282,8 @@ void add_undoable_change_selection(const char *name) {
     auto step = std::make_unique<hostsim::SelectionStep>(name ? name : "", hostsim::current_scene(),
                                                          hostsim::notifications());
     if (!hostsim::undo_history().add(std::move(step)))
-        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n", name ? name : "");
+        std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n",
+                     name ? name : "");
 }
 
 void redraw_all(void) {
@@ -321,8 +325,8 @@ void ac_add_command(const char *name, CommandHandler handler) {
     hostsim::register_plugin_command(std::move(registration));
 }
 
-void ac_add_command_full(const char *name, CommandHandler handler, int argument_count, const char *argument_kind,
-                         const char *usage, const char *description) {
+void ac_add_command_full(const char *name, CommandHandler handler, int argument_count,
+                         const char *argument_kind, const char *usage, const char *description) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_add_command_full);
     hostsim::CommandRegistration registration;
     registration.name = name ? name : "";

@@ -155,7 +155,9 @@ int shut_down(int status) {
     return status;
 }
 
-int status_after_quit(int status) { return hostsim::quit_requested() ? hostsim::quit_exit_code() : status; }
+int status_after_quit(int status) {
+    return hostsim::quit_requested() ? hostsim::quit_exit_code() : status;
+}
 
 // Reads complete commands from standard input until its end; results on standard output,
 // errors on standard error. A prompt only for a person at a terminal.
@@ -252,7 +254,8 @@ int main(int argc, char **argv) {
 
     // What tclsh would give a script; tcltest reads its options from argv.
     Tcl_Interp *interp = hostsim::interpreter();
-    Tcl_SetVar(interp, "argv0", options.script_file ? options.script_file->c_str() : argv[0], TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp, "argv0", options.script_file ? options.script_file->c_str() : argv[0],
+               TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "argv", "", TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "argc", "0", TCL_GLOBAL_ONLY);
 
@@ -271,7 +274,8 @@ int main(int argc, char **argv) {
         }
         const int refused = module.init();
         if (refused != 0)
-            std::fprintf(stderr, "hostsim: the plug-in refused to start on this host (AC3DPluginInit returned %d)\n",
+            std::fprintf(stderr,
+                         "hostsim: the plug-in refused to start on this host (AC3DPluginInit returned %d)\n",
                          refused);
         if (hostsim::quit_requested())
             return shut_down(hostsim::quit_exit_code());

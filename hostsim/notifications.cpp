@@ -78,8 +78,10 @@ void Notifications::dispatch() {
         }
     } while (pending_ && ++round < kMaxDispatchRounds);
     if (pending_) {
-        std::fprintf(stderr, "hostsim: the selection-changed callbacks keep changing the selection; "
-                             "stopped after %d rounds\n", kMaxDispatchRounds);
+        std::fprintf(stderr,
+                     "hostsim: the selection-changed callbacks keep changing the selection; "
+                     "stopped after %d rounds\n",
+                     kMaxDispatchRounds);
         pending_ = false;
     }
     dispatching_ = false;

@@ -7,9 +7,13 @@ PluginCallHooks installed_hooks;
 RunningSide current_side = RunningSide::kNeither;
 }  // namespace
 
-void set_plugin_call_hooks(PluginCallHooks hooks) { installed_hooks = hooks; }
+void set_plugin_call_hooks(PluginCallHooks hooks) {
+    installed_hooks = hooks;
+}
 
-RunningSide running_side() { return current_side; }
+RunningSide running_side() {
+    return current_side;
+}
 
 RunningSide enter_side(RunningSide side) {
     const RunningSide outer = current_side;

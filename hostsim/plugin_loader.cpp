@@ -32,8 +32,7 @@ std::string folder_of(const std::string &path) {
 }
 
 // An entry point by name; dlsym hands out a data pointer that POSIX guarantees convertible.
-template <typename Function>
-Function find_entry_point(void *handle, const char *name) {
+template <typename Function> Function find_entry_point(void *handle, const char *name) {
     void *symbol = dlsym(handle, name);
     Function function = nullptr;
     static_assert(sizeof function == sizeof symbol, "function and data pointers differ in size");
@@ -61,7 +60,11 @@ bool PluginModule::load(const std::string &path, const std::string &plugin_direc
     auto exit = find_entry_point<ExitFunction>(handle, "AC3DPluginExit");
     auto about = find_entry_point<TextFunction>(handle, "AC3DPluginAbout");
     auto info = find_entry_point<TextFunction>(handle, "AC3DPluginInfo");
-    const char *missing = !init ? "AC3DPluginInit" : !exit ? "AC3DPluginExit" : !about ? "AC3DPluginAbout" : !info ? "AC3DPluginInfo" : nullptr;
+    const char *missing = !init    ? "AC3DPluginInit"
+                          : !exit  ? "AC3DPluginExit"
+                          : !about ? "AC3DPluginAbout"
+                          : !info  ? "AC3DPluginInfo"
+                                   : nullptr;
     if (missing) {
         dlclose(handle);
         error = "the plug-in " + path + " has no entry point " + missing;

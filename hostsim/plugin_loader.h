@@ -49,7 +49,7 @@ private:
     TextFunction about_ = nullptr;
     TextFunction info_ = nullptr;
     std::string path_;
-    std::string directory_;      // the init record points into it for the module's whole life
+    std::string directory_;  // the init record points into it for the module's whole life
     PluginInitRecord record_{nullptr, nullptr};
 };
 

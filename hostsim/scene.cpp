@@ -28,9 +28,13 @@ SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
 }  // namespace
 
 // Handles are ids by design: finding an object from any handle is then a safe vector index.
-HostObject *handle_of(ObjectId id) { return reinterpret_cast<HostObject *>(id); }  // NOLINT(performance-no-int-to-ptr)
+HostObject *handle_of(ObjectId id) {
+    return reinterpret_cast<HostObject *>(id);
+}  // NOLINT(performance-no-int-to-ptr)
 
-ObjectId id_of_handle(const HostObject *handle) { return reinterpret_cast<ObjectId>(handle); }
+ObjectId id_of_handle(const HostObject *handle) {
+    return reinterpret_cast<ObjectId>(handle);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Selection
@@ -119,7 +123,9 @@ bool Selection::replace(const std::vector<SceneObject *> &objects) {
 // ---------------------------------------------------------------------------------------------
 // Scene
 
-Scene::Scene() { reset(); }
+Scene::Scene() {
+    reset();
+}
 
 Scene::~Scene() {
     for (SceneObject *object : objects_by_id_)

@@ -39,7 +39,9 @@ Session &session() {
     return the_session;
 }
 
-std::string no_such_object(long long id) { return "no object with id " + std::to_string(id) + " in the scene"; }
+std::string no_such_object(long long id) {
+    return "no object with id " + std::to_string(id) + " in the scene";
+}
 
 void reset_session() {
     Session &state = session();

@@ -23,8 +23,8 @@
 namespace hostsim {
 
 struct HostVersion {
-    double number = 5.0;    // what ac_get_version_number answers
-    double revision = 21;   // what ac_get_version_revision answers
+    double number = 5.0;   // what ac_get_version_number answers
+    double revision = 21;  // what ac_get_version_revision answers
 };
 
 struct Session {
@@ -38,9 +38,15 @@ struct Session {
 
 // The process's one session, created on first use.
 Session &session();
-inline Scene &current_scene() { return session().scene; }
-inline UndoHistory &undo_history() { return session().history; }
-inline Notifications &notifications() { return session().notifications; }
+inline Scene &current_scene() {
+    return session().scene;
+}
+inline UndoHistory &undo_history() {
+    return session().history;
+}
+inline Notifications &notifications() {
+    return session().notifications;
+}
 
 // Back to a host just started: empty scene, empty history (records destroyed), no callbacks,
 // deferred mode, empty records and call counts, default version and undo depth. Does not touch

@@ -54,9 +54,13 @@ int fail(Tcl_Interp *interp, const std::string &message) {
     return TCL_ERROR;
 }
 
-Tcl_Obj *new_text(const std::string &text) { return Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())); }
+Tcl_Obj *new_text(const std::string &text) {
+    return Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size()));
+}
 
-Tcl_Obj *new_id(ObjectId id) { return Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(id)); }
+Tcl_Obj *new_id(ObjectId id) {
+    return Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(id));
+}
 
 Tcl_Obj *id_list(const std::vector<ObjectId> &ids) {
     Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
@@ -196,9 +200,8 @@ int cmd_objects(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     if (!root)
         return TCL_ERROR;
     Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
-    current_scene().for_each_below(root, [list](SceneObject *object) {
-        Tcl_ListObjAppendElement(nullptr, list, new_id(object->id));
-    });
+    current_scene().for_each_below(
+        root, [list](SceneObject *object) { Tcl_ListObjAppendElement(nullptr, list, new_id(object->id)); });
     Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
@@ -361,7 +364,8 @@ int cmd_selectmode(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
         if (!get_integer(interp, objv[1], "a select mode", mode))
             return TCL_ERROR;
         if (mode < 0 || mode >= kSelectModeCount)
-            return fail(interp, "bad select mode " + std::to_string(mode) + ": must be 0 object, 1 group, 2 vertex or 3 surface");
+            return fail(interp, "bad select mode " + std::to_string(mode) +
+                                    ": must be 0 object, 1 group, 2 vertex or 3 surface");
         current_scene().set_select_mode(static_cast<int>(mode));
     }
     Tcl_SetObjResult(interp, Tcl_NewIntObj(current_scene().select_mode()));
@@ -572,12 +576,12 @@ const HostCommand kHostCommands[] = {
 // Commands after which the window has nothing new to show; a get-or-set command only reads when
 // it is given no value. Anything not listed counts as a change, so a new command is never missed.
 bool only_reads(const HostCommand &command, int objc) {
-    static const char *const kQueries[] = {"world",     "objects",  "children", "parent",   "find",
-                                           "exists",    "hasdata",  "selection", "undolist", "redolist",
-                                           "calls",     "menu",     "commands", "callbacks"};
-    static const char *const kGetOrSet[] = {"name",      "type",          "visible", "data",   "selectmode",
-                                            "undodepth", "synccallbacks", "version", "messages", "dialogs",
-                                            "tcllog"};
+    static const char *const kQueries[] = {"world",  "objects", "children",  "parent",   "find",
+                                           "exists", "hasdata", "selection", "undolist", "redolist",
+                                           "calls",  "menu",    "commands",  "callbacks"};
+    static const char *const kGetOrSet[] = {"name",       "type",      "visible",       "data",
+                                            "selectmode", "undodepth", "synccallbacks", "version",
+                                            "messages",   "dialogs",   "tcllog"};
     const std::string name = command.name;
     for (const char *query : kQueries) {
         if (name == query)
@@ -593,7 +597,8 @@ bool only_reads(const HostCommand &command, int objc) {
 int dispatch_host_command(ClientData client_data, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     const auto *command = static_cast<const HostCommand *>(client_data);
     const int arguments = objc - 1;
-    if (arguments < command->min_arguments || (command->max_arguments >= 0 && arguments > command->max_arguments)) {
+    if (arguments < command->min_arguments ||
+        (command->max_arguments >= 0 && arguments > command->max_arguments)) {
         std::string usage = std::string("host::") + command->name;
         if (*command->usage)
             usage += std::string(" ") + command->usage;
@@ -663,12 +668,13 @@ bool start_interpreter(std::string &error) {
     Tcl_Eval(interp, "namespace eval ::host {}");
     for (const HostCommand &command : kHostCommands) {
         const std::string name = std::string("::host::") + command.name;
-        Tcl_CreateObjCommand(interp, name.c_str(), dispatch_host_command,
-                             const_cast<HostCommand *>(&command), nullptr);
+        Tcl_CreateObjCommand(interp, name.c_str(), dispatch_host_command, const_cast<HostCommand *>(&command),
+                             nullptr);
     }
     // A script's `exit` shuts the host down properly, as host::quit does.
     static const HostCommand exit_command = {"quit", 0, 1, "?CODE?", cmd_quit};
-    Tcl_CreateObjCommand(interp, "::exit", dispatch_host_command, const_cast<HostCommand *>(&exit_command), nullptr);
+    Tcl_CreateObjCommand(interp, "::exit", dispatch_host_command, const_cast<HostCommand *>(&exit_command),
+                         nullptr);
 
     the_interpreter = interp;
     quit_asked = false;
@@ -677,7 +683,9 @@ bool start_interpreter(std::string &error) {
     return true;
 }
 
-Tcl_Interp *interpreter() { return the_interpreter; }
+Tcl_Interp *interpreter() {
+    return the_interpreter;
+}
 
 void stop_interpreter() {
     if (!the_interpreter)
@@ -702,7 +710,8 @@ int evaluate(const std::string &script, std::string &result, bool with_error_inf
     Tcl_Interp *interp = the_interpreter;
     Tcl_Preserve(interp);
     const int status = Tcl_EvalEx(interp, script.c_str(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
-    const char *info = with_error_info && status == TCL_ERROR ? Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY) : nullptr;
+    const char *info =
+        with_error_info && status == TCL_ERROR ? Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY) : nullptr;
     result = info ? info : Tcl_GetStringResult(interp);
     Tcl_Release(interp);
     return status;
@@ -720,11 +729,17 @@ int evaluate_file(const std::string &path, std::string &result) {
     return status;
 }
 
-bool quit_requested() { return quit_asked; }
+bool quit_requested() {
+    return quit_asked;
+}
 
-int quit_exit_code() { return quit_code; }
+int quit_exit_code() {
+    return quit_code;
+}
 
-void set_window_hooks(WindowHooks hooks) { window_hooks = hooks; }
+void set_window_hooks(WindowHooks hooks) {
+    window_hooks = hooks;
+}
 
 int evaluate_for_plugin(const std::string &command) {
     session().records.tcl_log.push_back(command);
@@ -732,7 +747,8 @@ int evaluate_for_plugin(const std::string &command) {
         return TCL_ERROR;
     // What the plug-in printed so far goes out before what the command prints, and back.
     std::fflush(stdout);
-    const int status = Tcl_EvalEx(the_interpreter, command.c_str(), static_cast<int>(command.size()), TCL_EVAL_GLOBAL);
+    const int status =
+        Tcl_EvalEx(the_interpreter, command.c_str(), static_cast<int>(command.size()), TCL_EVAL_GLOBAL);
     flush_tcl_stdout();
     return status;
 }

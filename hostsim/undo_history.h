@@ -64,8 +64,8 @@ private:
     void trim();
     void clear_redo();
 
-    std::deque<std::unique_ptr<UndoStep>> done_;     // oldest first; back is the next undo
-    std::deque<std::unique_ptr<UndoStep>> undone_;   // back is the next redo
+    std::deque<std::unique_ptr<UndoStep>> done_;    // oldest first; back is the next undo
+    std::deque<std::unique_ptr<UndoStep>> undone_;  // back is the next redo
     std::size_t depth_ = kDefaultDepth;
     bool running_step_ = false;
 };

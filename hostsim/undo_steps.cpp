@@ -105,6 +105,8 @@ void DeleteStep::undo() {
         notifications_.report_change();
 }
 
-void DeleteStep::redo() { perform(); }
+void DeleteStep::redo() {
+    perform();
+}
 
 }  // namespace hostsim

@@ -68,8 +68,7 @@ public:
 private:
     // Removes from the layer every node whose object is no longer live, and calls visit for
     // each live member, in order from the head. The node visited may not be removed by visit.
-    template <typename Visit>
-    void walk_live(int layer, Visit visit);
+    template <typename Visit> void walk_live(int layer, Visit visit);
 
     void append(int layer, LayerNode *node);
     void unlink(LayerNode *node);
@@ -82,8 +81,7 @@ private:
     bool use_data_ = false;
 };
 
-template <typename Visit>
-void LayerTable::walk_live(int layer, Visit visit) {
+template <typename Visit> void LayerTable::walk_live(int layer, Visit visit) {
     for (LayerNode *node = heads[layer]; node != nullptr;) {
         LayerNode *next = node->next;
         if (is_live(node->object))

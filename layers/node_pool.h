@@ -41,6 +41,6 @@ private:
     LayerNode **blocks_ = nullptr;  // from malloc, block_capacity_ entries
     std::size_t block_count_ = 0;
     std::size_t block_capacity_ = 0;
-    std::uint32_t next_unused_ = 0;  // the first id never handed out
+    std::uint32_t next_unused_ = 0;   // the first id never handed out
     LayerNode *free_list_ = nullptr;  // released nodes, linked through next
 };

@@ -50,7 +50,7 @@ private:
     void place(Slot slot);
 
     const NodePool &pool_;
-    Slot *slots_ = nullptr;   // from calloc
+    Slot *slots_ = nullptr;     // from calloc
     std::size_t capacity_ = 0;  // zero or a power of two
     unsigned shift_ = 32;       // home slot = tag >> shift_ (32 - log2 capacity)
     std::size_t size_ = 0;

@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them)
-    : objects(list_clone(objects_to_change)),
-      snapshot(show_them ? nullptr : ac_selection_get_snapshot()),
+    : objects(list_clone(objects_to_change)), snapshot(show_them ? nullptr : ac_selection_get_snapshot()),
       show(show_them) {}
 
 LayerVisibilityUndoable::~LayerVisibilityUndoable() {

@@ -33,8 +33,7 @@ bool first_argument(int argc, char **argv, int *value) {
 }
 
 // What every handler taking a layer number shares: the argument, the table, the command scope.
-template <void (*Body)(LayerTable &table, int argument)>
-void with_table_and_argument(int argc, char **argv) {
+template <void (*Body)(LayerTable &table, int argument)> void with_table_and_argument(int argc, char **argv) {
     CommandScope scope;
     int argument = 0;
     if (!first_argument(argc, argv, &argument))
@@ -45,8 +44,7 @@ void with_table_and_argument(int argc, char **argv) {
     Body(*table, argument);
 }
 
-template <void (*Body)()>
-void in_scope(int, char **) {
+template <void (*Body)()> void in_scope(int, char **) {
     CommandScope scope;
     Body();
 }
@@ -110,7 +108,7 @@ void register_script_commands() {
         if (command.argument_count < 0)
             ac_add_command(command.name, command.handler);
         else
-            ac_add_command_full(command.name, command.handler, command.argument_count, "argv",
-                                command.usage, command.description);
+            ac_add_command_full(command.name, command.handler, command.argument_count, "argv", command.usage,
+                                command.description);
     }
 }

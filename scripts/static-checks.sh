@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# clang-tidy (with the checks of .clang-tidy) and cppcheck over our code: the plug-in and hostsim.
+# clang-tidy (with the checks of .clang-tidy) and cppcheck over our code, the plug-in and hostsim,
+# and clang-format (.clang-format) over every C++ file.
 # Usage: scripts/static-checks.sh BUILD_DIR   (a configured build with compile_commands.json)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,4 +18,6 @@ echo "cppcheck: ${#sources[@]} files"
 cppcheck --std=c++17 --language=c++ -I . -I /usr/include/tcl8.6 \
     --enable=warning,performance,portability --inline-suppr --suppress=missingIncludeSystem \
     --error-exitcode=1 --quiet -j 2 "${sources[@]}"
+echo "clang-format: every C++ file in the repository"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 echo "static checks: clean"

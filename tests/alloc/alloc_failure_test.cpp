@@ -223,8 +223,8 @@ std::string check_data_texts(const std::map<ObjectId, DataText> &before) {
         const int layer = marker_rules::read(after.has_data, after.text);
         if (layer < 0 || layer >= LAYER_COUNT ||
             after.text != marker_rules::written(was->second.has_data, was->second.text, layer))
-            return "object " + std::to_string(id) + ": data text \"" + was->second.text + "\" became \"" + after.text +
-                   "\"";
+            return "object " + std::to_string(id) + ": data text \"" + was->second.text + "\" became \"" +
+                   after.text + "\"";
     }
     return {};
 }
@@ -308,7 +308,8 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
     const bool failed = failing_allocator::disarm();
     allocations = failing_allocator::counted();
 
-    const std::string where = std::string(operation.label) + ", allocation " + std::to_string(nth) + " failing: ";
+    const std::string where =
+        std::string(operation.label) + ", allocation " + std::to_string(nth) + " failing: ";
     if (const LayerTable *table = get_instance()) {
         const std::string broken = check_table_invariants(*table);
         if (!broken.empty())
@@ -354,7 +355,8 @@ TEST_P(AllocationFailure, LeavesNothingHalfDoneAndNothingLeaked) {
         if (!(left == complete))
             problems += where + "the operation was left short and the user was not told\n";
     }
-    std::printf("%s: %zu allocations of its own, each failed in turn\n", operation.label, unfailed_allocations);
+    std::printf("%s: %zu allocations of its own, each failed in turn\n", operation.label,
+                unfailed_allocations);
     EXPECT_LE(nth, kMostAllocations) << "the operation never ran to its end";
     EXPECT_GE(unfailed_allocations, operation.fewest_allocations) << "too few allocations to test";
     EXPECT_EQ(problems, "");

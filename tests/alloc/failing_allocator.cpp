@@ -70,7 +70,8 @@ void forget(void *block) {
     --live_count;
     // Pulls later entries of the same run back, so no lookup stops early at the
     // hole.
-    for (std::size_t next = (slot + 1) & (kSlots - 1); live_blocks[next] != nullptr; next = (next + 1) & (kSlots - 1)) {
+    for (std::size_t next = (slot + 1) & (kSlots - 1); live_blocks[next] != nullptr;
+         next = (next + 1) & (kSlots - 1)) {
         const std::size_t home = home_of(live_blocks[next]);
         const bool stays = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
         if (stays)

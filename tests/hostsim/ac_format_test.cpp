@@ -69,7 +69,7 @@ std::string write_ok(const AcFile &file) {
 
 // A folder of its own under the system's temporary folder, removed at the end of the test.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         path_ = fs::temp_directory_path() /
                 ("ac_format_test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
@@ -89,7 +89,7 @@ class TempFolder {
         return names;
     }
 
-  private:
+private:
     static inline int count_ = 0;
     fs::path path_;
 };
@@ -105,7 +105,9 @@ struct RealScene {
 };
 
 // Test names and failure messages show the file, not the struct's raw bytes.
-void PrintTo(const RealScene &scene, std::ostream *out) { *out << scene.file; }
+void PrintTo(const RealScene &scene, std::ostream *out) {
+    *out << scene.file;
+}
 
 class RealSceneTest : public testing::TestWithParam<RealScene> {};
 
@@ -138,8 +140,7 @@ TEST_P(RealSceneTest, LoadsWithTheDocumentedCountsAndSavesByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(SharedModels, RealSceneTest,
                          testing::Values(RealScene{"PA28-WarriorII.ac", 87, 7, 2},
-                                         RealScene{"kap140.ac", 71, 7, 0},
-                                         RealScene{"ki266.ac", 29, 6, 23},
+                                         RealScene{"kap140.ac", 71, 7, 0}, RealScene{"ki266.ac", 29, 6, 23},
                                          RealScene{"oat_m303.ac", 14, 0, 14},
                                          RealScene{"mag_switch.ac", 9, 3, 0}),
                          [](const testing::TestParamInfo<RealScene> &scene) {
@@ -203,8 +204,7 @@ TEST(AcDataText, ChangedTextsAreRecountedAndUnchangedOnesKeepTheirLine) {
     file.objects[2].data = std::string("x\0y", 3);
     file.objects[3].data.reset();
     std::string text = write_ok(file);
-    EXPECT_NE(text.find("name \"layered\"\ndata 8\none\ntwo\n\nloc 0 0 1\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("name \"layered\"\ndata 8\none\ntwo\n\nloc 0 0 1\n"), std::string::npos) << text;
     const char with_nul[] = "name \"empty\"\ndata 3\nx\0y\nkids 0\n";
     EXPECT_NE(text.find(std::string(with_nul, sizeof with_nul - 1)), std::string::npos) << text;
     EXPECT_NE(text.find("OBJECT group\nkids 1\n"), std::string::npos) << text;
@@ -331,9 +331,8 @@ TEST(AcFields, TypeCodesAreWrittenAsTheirKindAndUnknownOnesAsPoly) {
 }
 
 TEST(AcFields, NamesRunFromTheFirstToTheLastQuoteAndQuotesAreWrittenAsSingleQuotes) {
-    const std::string text =
-        "AC3Db\nOBJECT world\nkids 3\nOBJECT poly\nname \"say \"hi\"\"\nkids 0\n"
-        "OBJECT poly\nname  bare words \nkids 0\nOBJECT poly\nname \"\"\nkids 0\n";
+    const std::string text = "AC3Db\nOBJECT world\nkids 3\nOBJECT poly\nname \"say \"hi\"\"\nkids 0\n"
+                             "OBJECT poly\nname  bare words \nkids 0\nOBJECT poly\nname \"\"\nkids 0\n";
     AcFile file = read_ok(text);
     ASSERT_EQ(file.objects.size(), 4u);
     EXPECT_EQ(file.objects[1].name, std::string("say \"hi\""));
@@ -354,8 +353,7 @@ TEST(AcFields, ObjectsMadeInMemoryAreWrittenCanonicallyAndReadBack) {
     file.objects.resize(4);
     file.objects[0].type = hostsim::kAcWorld;
     file.objects[1] = AcObject{hostsim::kAcGroup, std::string("g"), std::nullopt, true, {}, 0};
-    file.objects[2] =
-        AcObject{hostsim::kAcPoly, std::string("p"), std::string("a\nb"), false, {}, 1};
+    file.objects[2] = AcObject{hostsim::kAcPoly, std::string("p"), std::string("a\nb"), false, {}, 1};
     file.objects[3] = AcObject{hostsim::kAcLight, std::nullopt, std::string(), false, {}, 0};
     const std::string expected = "AC3Db\nOBJECT world\nkids 2\nOBJECT group\nname \"g\"\nhidden\n"
                                  "kids 1\nOBJECT poly\nname \"p\"\ndata 3\na\nb\nkids 0\n"
@@ -407,8 +405,7 @@ TEST(AcLineEnds, UnusualFilesRoundTripByteForByte) {
 }
 
 TEST(AcLineEnds, NewLinesInACrlfFileUseCrlf) {
-    AcFile file =
-        read_ok("AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\nname \"x\"\r\nkids 0\r\n");
+    AcFile file = read_ok("AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\nname \"x\"\r\nkids 0\r\n");
     ASSERT_EQ(file.objects.size(), 2u);
     EXPECT_EQ(file.objects[1].name, std::string("x"));
     file.objects[1].name = "y";
@@ -432,8 +429,7 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
         {"OBJECT world\nkids 0\n", "test.ac:1: expected AC3D header"},
         {"AC3Db\nMATERIAL \"m\"\n", "test.ac:3: no OBJECT world"},
         {"AC3Db\nOBJECT poly\nkids 0\n", "test.ac:2: the first object must be the world"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT box\nkids 0\n",
-         "test.ac:4: unknown object kind \"box\""},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT box\nkids 0\n", "test.ac:4: unknown object kind \"box\""},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 12\n0 0 0\n1 1 1\nkids 0\n",
          "test.ac:5: numvert count 12 larger than what follows"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0 0 0\n",
@@ -454,20 +450,16 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"a\"\n", "test.ac:4: missing kids"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 0\n", "test.ac:4: missing kids"},
         {"AC3Db\nOBJECT world\nkids -1\n", "test.ac:3: negative count"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert -3\nkids 0\n",
-         "test.ac:5: negative count"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata -1\nkids 0\n",
-         "test.ac:5: negative count"},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert -3\nkids 0\n", "test.ac:5: negative count"},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata -1\nkids 0\n", "test.ac:5: negative count"},
         {"AC3Db\nOBJECT world\nkids two\n", "test.ac:3: kids count is not a number"},
         {"AC3Db\nOBJECT world\nkids 99999999999999999999\n",
          "test.ac:3: kids count 99999999999999999999 is too large"},
         {"AC3Db\nOBJECT world\nkids 3\nOBJECT poly\nkids 0\n\n",
          "test.ac:3: kids count 3 larger than what follows"},
         {"AC3Db\nOBJECT world\nkids 1\nloc 0 0 0\n", "test.ac:4: expected OBJECT"},
-        {"AC3Db\nOBJECT world\nkids 0\nOBJECT poly\nkids 0\n",
-         "test.ac:4: unexpected text after the world"},
-        {"AC3Db\nOBJECT world\nkids 0\n\ntrailing words\n",
-         "test.ac:5: unexpected text after the world"},
+        {"AC3Db\nOBJECT world\nkids 0\nOBJECT poly\nkids 0\n", "test.ac:4: unexpected text after the world"},
+        {"AC3Db\nOBJECT world\nkids 0\n\ntrailing words\n", "test.ac:5: unexpected text after the world"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"a\"\nname \"b\"\nkids 0\n",
          "test.ac:6: second name line in one object (the first is line 5)"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 1\na\ndata 1\nb\nkids 0\n",
@@ -491,8 +483,7 @@ TEST(AcBigScenes, AChainOfAHundredThousandNestedObjectsLoadsAndSaves) {
     const std::size_t depth = 100000;
     std::string text = "AC3Db\nOBJECT world\nkids 1\n";
     for (std::size_t level = 0; level < depth; ++level)
-        text +=
-            level + 1 < depth ? "OBJECT group\nkids 1\n" : "OBJECT poly\nname \"leaf\"\nkids 0\n";
+        text += level + 1 < depth ? "OBJECT group\nkids 1\n" : "OBJECT poly\nname \"leaf\"\nkids 0\n";
     AcFile file = read_ok(text);
     ASSERT_EQ(file.objects.size(), depth + 1);
     for (std::size_t i = 1; i <= depth; ++i)
@@ -513,8 +504,7 @@ TEST(AcBigScenes, AMillionSmallObjectsLoadInAFewSeconds) {
         text += "OBJECT poly\nname \"o" + std::to_string(i) + "\"\nloc 0 0 1\nkids 0\n";
     auto start = std::chrono::steady_clock::now();
     AcFile file = read_ok(text);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(file.objects.size(), count + 1);
     EXPECT_EQ(file.objects[count].name, "o" + std::to_string(count - 1));
     std::cout << "[ timing ] a million objects loaded in " << seconds << " s"
@@ -596,4 +586,4 @@ TEST(AcFiles, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"existing.ac", "occupied.ac"}));
 }
 
-} // namespace
+}  // namespace

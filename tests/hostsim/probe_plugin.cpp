@@ -22,7 +22,9 @@ HostObject *handle_of(const char *text) {
     return reinterpret_cast<HostObject *>(static_cast<std::uintptr_t>(std::strtoull(text, nullptr, 0)));
 }
 
-unsigned long long id_of(HostObject *object) { return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object)); }
+unsigned long long id_of(HostObject *object) {
+    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
+}
 
 // A selection list as "id id ..." for trace lines.
 std::string describe(List *list) {
@@ -81,7 +83,9 @@ void command_echo(int argc, char **argv) {
 }
 
 // probe_hide LABEL: hides and unselects the selection as one undo step.
-void command_hide(int, char **argv) { add_undoable("Hide selection", new HideSelectionRecord(argv[1])); }
+void command_hide(int, char **argv) {
+    add_undoable("Hide selection", new HideSelectionRecord(argv[1]));
+}
 
 // probe_unselect ID ...: unselects each, one host call each.
 void command_unselect(int argc, char **argv) {
@@ -126,7 +130,9 @@ void command_snapshot_restore(int, char **) {
 }
 
 // probe_change_selection NAME: records the selection as an undo step.
-void command_change_selection(int, char **argv) { add_undoable_change_selection(argv[1]); }
+void command_change_selection(int, char **argv) {
+    add_undoable_change_selection(argv[1]);
+}
 
 // probe_callback on|off
 void command_callback(int, char **argv) {
@@ -141,9 +147,9 @@ void command_object(int, char **argv) {
     HostObject *object = handle_of(argv[1]);
     const char *data = ac_object_get_data(object);
     List *children = ac_object_get_childrenlist(object);
-    std::printf("probe: object %s exists=%d type=%d children=%d {%s} data=%s%s%s\n", argv[1], object_exists(object),
-                ac_object_get_type(object), ac_object_get_num_children(object), describe(children).c_str(),
-                data ? "\"" : "", data ? data : "null", data ? "\"" : "");
+    std::printf("probe: object %s exists=%d type=%d children=%d {%s} data=%s%s%s\n", argv[1],
+                object_exists(object), ac_object_get_type(object), ac_object_get_num_children(object),
+                describe(children).c_str(), data ? "\"" : "", data ? data : "null", data ? "\"" : "");
 }
 
 // probe_world: the world's id and the select mode.
@@ -163,7 +169,9 @@ void command_cut_data(int, char **argv) {
 }
 
 // probe_visible ID 0|1
-void command_visible(int, char **argv) { object_set_visible(handle_of(argv[1]), std::atoi(argv[2])); }
+void command_visible(int, char **argv) {
+    object_set_visible(handle_of(argv[1]), std::atoi(argv[2]));
+}
 
 // probe_message N: a message of N 'x' characters through a %s format; probe_dialog TEXT.
 void command_message(int, char **argv) {
@@ -171,7 +179,9 @@ void command_message(int, char **argv) {
     display_message("%s (%d)", text.c_str(), static_cast<int>(text.size()));
 }
 
-void command_dialog(int, char **argv) { windows_message_dialog(argv[1]); }
+void command_dialog(int, char **argv) {
+    windows_message_dialog(argv[1]);
+}
 
 // probe_tcl SCRIPT: evaluates it through tcl_command and prints the status.
 void command_tcl(int, char **argv) {
@@ -187,7 +197,9 @@ void command_unbackslash(int, char **argv) {
 }
 
 // probe_plain ...: registered without an argument count.
-void command_plain(int argc, char **) { std::printf("probe: plain argc=%d\n", argc); }
+void command_plain(int argc, char **) {
+    std::printf("probe: plain argc=%d\n", argc);
+}
 
 struct ProbeCommand {
     const char *name;
@@ -251,8 +263,12 @@ PLUGIN_API int AC3DPluginExit(void) {
     return 0;
 }
 
-PLUGIN_API const char *AC3DPluginAbout(void) { return "probe plug-in for hostsim tests"; }
+PLUGIN_API const char *AC3DPluginAbout(void) {
+    return "probe plug-in for hostsim tests";
+}
 
-PLUGIN_API const char *AC3DPluginInfo(void) { return "probe info"; }
+PLUGIN_API const char *AC3DPluginInfo(void) {
+    return "probe info";
+}
 
 }  // extern "C"

@@ -95,7 +95,7 @@ TEST(SceneModel, SelectionKeepsTheOrderObjectsWereAdded) {
         {{2, 0, 1}, true, {2, 0, 1}},
         {{2, 0, 1}, false, {2, 0, 1}},
         {{2, 0, 1, 0, 2}, false, {2, 0, 1}},  // repeats ignored
-        {{0, 2, 1}, true, {0, 2, 1}},          // same set, new order: a change
+        {{0, 2, 1}, true, {0, 2, 1}},         // same set, new order: a change
         {{}, true, {}},
         {{}, false, {}},
     };

@@ -30,7 +30,9 @@ private:
 };
 
 int notified = 0;
-void count_notification() { ++notified; }
+void count_notification() {
+    ++notified;
+}
 
 class HostInterface : public ::testing::Test {
 protected:
@@ -57,9 +59,9 @@ TEST_F(HostInterface, RecordsRunAndAreDestroyedWhenTheyFallOffTheHistory) {
     ASSERT_TRUE(hostsim::undo(error));
     add_undoable("three", new TracingRecord("three"));  // drops the undone "two"
     ASSERT_TRUE(hostsim::new_scene(error));
-    const std::vector<std::string> expected = {"one execute", "two execute", "two undo", "two execute",
-                                               "one destroyed", "two undo", "three execute", "two destroyed",
-                                               "three destroyed"};
+    const std::vector<std::string> expected = {"one execute",   "two execute",   "two undo",
+                                               "two execute",   "one destroyed", "two undo",
+                                               "three execute", "two destroyed", "three destroyed"};
     EXPECT_EQ(events, expected);
     std::size_t redo_calls = 0;
     ASSERT_TRUE(hostsim::call_count("Undoable::redo", redo_calls));

@@ -46,9 +46,9 @@ protected:
     void SetUp() override {
         hostsim::reset_session();
         hostsim::current_scene().generate(GetParam().scene_objects, 4);
-        hostsim::current_scene().for_each_below(hostsim::current_scene().world(), [this](hostsim::SceneObject *object) {
-            objects.push_back(hostsim::handle_of(object->id));
-        });
+        hostsim::current_scene().for_each_below(
+            hostsim::current_scene().world(),
+            [this](hostsim::SceneObject *object) { objects.push_back(hostsim::handle_of(object->id)); });
         // Handles no scene ever held: dead from the start, yet the table must carry them.
         for (ObjectId id = 1; id <= 3; ++id)
             objects.push_back(hostsim::handle_of(ObjectId{1} << (40 + id)));
@@ -101,7 +101,8 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
             return {};
         const int layer = indexed->layer;
         table->remove_node((layer + 1) % LAYER_COUNT, table->find_node(layer, object));
-        return table->find_node(layer, object) != nullptr ? "" : "a node named under the wrong layer was removed";
+        return table->find_node(layer, object) != nullptr ? ""
+                                                          : "a node named under the wrong layer was removed";
     }
     case Step::kDelete: {
         // Childless objects only: a deleted group would take a large part of the scene with it.

@@ -8,8 +8,7 @@
 namespace {
 
 // "layer N: " and the parts, as one description.
-template <typename... Parts>
-std::string broken(int layer, const Parts &...parts) {
+template <typename... Parts> std::string broken(int layer, const Parts &...parts) {
     std::ostringstream text;
     text << "layer " << layer << ": ";
     (text << ... << parts);

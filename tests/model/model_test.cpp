@@ -184,7 +184,8 @@ public:
                 ++moved;
             }
         }
-        messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " + std::to_string(layer));
+        messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
+                            std::to_string(layer));
         update_labels();
     }
 
@@ -595,7 +596,8 @@ void read_labels(std::array<std::string, LAYER_COUNT> &labels) {
         int layer = -1;
         int again = -1;
         char count[32] = {};
-        if (std::sscanf(command.c_str(), ".layer.frm%d.txtobjs%d configure -text %31s", &layer, &again, count) == 3 &&
+        if (std::sscanf(command.c_str(), ".layer.frm%d.txtobjs%d configure -text %31s", &layer, &again,
+                        count) == 3 &&
             layer == again && layer >= 0 && layer < LAYER_COUNT)
             labels[layer] = count;
     }
@@ -629,7 +631,8 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
         if (object->in_scene != expected.in_scene)
             return which + "in_scene " + std::to_string(object->in_scene);
         if (object->visible != expected.visible)
-            return which + "visible " + std::to_string(object->visible) + ", model " + std::to_string(expected.visible);
+            return which + "visible " + std::to_string(object->visible) + ", model " +
+                   std::to_string(expected.visible);
         if (object->has_data != expected.has_data)
             return which + "has_data " + std::to_string(object->has_data);
         if (object->data_text() != expected.data)
@@ -637,8 +640,8 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
     }
 
     if (hostsim::undo_history().undo_names() != model.undo_names())
-        return "undo history differs (" + std::to_string(hostsim::undo_history().undo_count()) + " steps, model " +
-               std::to_string(model.undo_names().size()) + ")";
+        return "undo history differs (" + std::to_string(hostsim::undo_history().undo_count()) +
+               " steps, model " + std::to_string(model.undo_names().size()) + ")";
     if (hostsim::undo_history().redo_names() != model.redo_names())
         return "redo history differs";
     if (hostsim::notifications().count() != (model.watcher() ? 1u : 0u))
@@ -711,7 +714,8 @@ const char *const kDataTexts[] = {
 };
 
 const char *const kLayerCommands[] = {
-    "voklayer_show", "voklayer_hide", "voklayer_move", "voklayer_usedata", "voklayer_select", "voklayer_deselect",
+    "voklayer_show",    "voklayer_hide",   "voklayer_move",
+    "voklayer_usedata", "voklayer_select", "voklayer_deselect",
 };
 
 class Run {
@@ -937,8 +941,8 @@ std::string run_seed(unsigned seed) {
         read_labels(labels);
         failure = compare(run.model(), labels);
         if (!failure.empty()) {
-            std::string text = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + failure +
-                               "\n  the last operations, oldest first:";
+            std::string text = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
+                               failure + "\n  the last operations, oldest first:";
             for (const std::string &operation : recent)
                 text += "\n    " + operation;
             failure = text;

@@ -11,11 +11,20 @@
 
 namespace {
 
-const char *const kFunctionNames[] = {
-    "ac_get_world", "ac_selection_get_objects", "ac_get_select_mode", "object_set_visible",
-    "ac_unselect_object", "add_undoable", "add_undoable_change_selection", "redraw_all",
-    "display_status", "display_message", "windows_message_dialog", "tcl_command",
-    "object_set_userdata", "ac_object_get_data"};
+const char *const kFunctionNames[] = {"ac_get_world",
+                                      "ac_selection_get_objects",
+                                      "ac_get_select_mode",
+                                      "object_set_visible",
+                                      "ac_unselect_object",
+                                      "add_undoable",
+                                      "add_undoable_change_selection",
+                                      "redraw_all",
+                                      "display_status",
+                                      "display_message",
+                                      "windows_message_dialog",
+                                      "tcl_command",
+                                      "object_set_userdata",
+                                      "ac_object_get_data"};
 
 std::size_t host_calls() {
     std::size_t total = 0;
