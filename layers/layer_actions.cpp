@@ -27,6 +27,13 @@ void report_out_of_memory(const char *what_was_not_done) {
 
 }  // namespace
 
+LayerTable *get_instance_for_action() {
+    LayerTable *table = get_instance();
+    if (table == nullptr)
+        report_out_of_memory("layer : out of memory: the layers could not be set up");
+    return table;
+}
+
 void LayerTable::move_selection_to_layer(int layer) {
     if (!in_object_or_group_mode()) {
         windows_message_dialog("layer : cannot add objects to layer while not in object/group mode");

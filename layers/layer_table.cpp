@@ -23,13 +23,6 @@ LayerTable *get_instance() {
     return instance;
 }
 
-LayerTable *get_instance_for_action() {
-    LayerTable *table = get_instance();
-    if (table == nullptr)
-        windows_message_dialog("layer : out of memory: the layers could not be set up");
-    return table;
-}
-
 void destroy_instance(LayerTable *table) {
     if (table == nullptr)
         return;
