@@ -29,8 +29,8 @@ SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
 
 // Handles are ids by design: finding an object from any handle is then a safe vector index.
 HostObject *handle_of(ObjectId id) {
-    return reinterpret_cast<HostObject *>(id);
-}  // NOLINT(performance-no-int-to-ptr)
+    return reinterpret_cast<HostObject *>(id);  // NOLINT(performance-no-int-to-ptr)
+}
 
 ObjectId id_of_handle(const HostObject *handle) {
     return reinterpret_cast<ObjectId>(handle);
