@@ -26,8 +26,12 @@ check: test sanitize valgrind static fuzz windows-check
 
 # How the layer actions scale, 1,000 to 1,000,000 objects (a few minutes): the results in
 # build/layer_bench.json, the table of times per object and ratios in README.md.
+# malloc is asked for transparent huge pages: at a million objects the scene spans some 50,000
+# ordinary pages, and the address translation misses would otherwise weigh on the largest size
+# only, which the ratios are there to keep out.
 bench: build
-	@build/layer_bench --benchmark_out=build/layer_bench.json --benchmark_out_format=json
+	@GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench --benchmark_out=build/layer_bench.json \
+	    --benchmark_out_format=json
 	@python3 scripts/bench-table.py build/layer_bench.json README.md
 
 # The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.

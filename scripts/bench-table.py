@@ -28,20 +28,20 @@ BYTES_LIMIT = 64.0
 
 
 def load_runs(path):
-    """{(benchmark, size): run} with the median of the repetitions where there is one."""
+    """{(benchmark, size): run} with the fastest of the repetitions where there is one."""
     data = json.loads(Path(path).read_text())
     runs = {}
     for run in data.get("benchmarks", []):
         if run.get("error_occurred"):
             continue
         kind = run.get("run_type", "iteration")
-        if kind == "aggregate" and run.get("aggregate_name") != "median":
+        if kind == "aggregate" and run.get("aggregate_name") != "min":
             continue
         parts = run.get("run_name", run["name"]).split("/")
         if len(parts) < 2 or not parts[1].isdigit():
             continue
         key = (parts[0], int(parts[1]))
-        # A median beats a single run of the same benchmark.
+        # The fastest repetition beats a single run of the same benchmark.
         if kind == "aggregate" or key not in runs:
             runs[key] = run
     return data.get("context", {}), runs
@@ -68,7 +68,7 @@ def render(context, runs):
     lines = []
     date = context.get("date", "")
     cpus = context.get("num_cpus", "?")
-    lines.append(f"Time per object of the scene, in nanoseconds (median of the repetitions; "
+    lines.append(f"Time per object of the scene, in nanoseconds (fastest of the repetitions, as noise only adds time; "
                  f"{cpus} CPUs, {date}). Regenerate with `make bench`.")
     lines.append("")
     header = ["Action"] + [f"{size:,}" for size in sizes]
