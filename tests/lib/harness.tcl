@@ -11,45 +11,17 @@ namespace import ::tcltest::*
 
 # This folder, for the helper files beside it; spawn.tcl (fresh hostsim processes) comes along.
 set ::harness_folder [file dirname [file normalize [info script]]]
-if {[file exists [file join $::harness_folder spawn.tcl]]} {
-    source [file join $::harness_folder spawn.tcl]
-}
+source [file join $::harness_folder spawn.tcl]
 
 namespace eval harness {
     # The folder of the running hostsim, for tests that spawn a fresh one.
     variable hostsim [info nameofexecutable]
 
-    # Runs hostsim with args and stdin text; returns {status stdout stderr}. Never raises.
+    # Runs hostsim with args (optionally `-input TEXT` first); returns {status stdout stderr}.
+    # Never raises.
     proc run {args} {
-        variable hostsim
-        set input ""
-        if {[lindex $args 0] eq "-input"} {
-            set input [lindex $args 1]
-            set args [lrange $args 2 end]
-        }
-        set out [file tempfile outpath]
-        set err [file tempfile errpath]
-        close $out
-        close $err
-        set status 0
-        if {[catch {exec $hostsim {*}$args << $input > $outpath 2> $errpath} message options]} {
-            set code [dict get $options -errorcode]
-            if {[lindex $code 0] eq "CHILDSTATUS"} {
-                set status [lindex $code 2]
-            } else {
-                set status -1
-            }
-        }
-        set result [list $status [read_file $outpath] [read_file $errpath]]
-        file delete $outpath $errpath
-        return $result
-    }
-
-    proc read_file {path} {
-        set channel [open $path]
-        set text [read $channel]
-        close $channel
-        return $text
+        set result [spawn_hostsim {*}$args]
+        list [dict get $result status] [dict get $result stdout] [dict get $result stderr]
     }
 
     # The probe module, for the hostsims a test spawns (ctest names it in HOSTSIM_PROBE).

@@ -2,17 +2,22 @@
 # output (trace lines), the exit status, start-up and shut-down.
 
 # Runs hostsim with the given command-line words (default plug-in, no display) and returns a
-# dict: stdout, stderr, status.
+# dict: stdout, stderr, status (-1 when it could not be run at all). `-input TEXT` first feeds
+# TEXT to its standard input, which is otherwise empty.
 proc spawn_hostsim {args} {
+    set input ""
+    if {[lindex $args 0] eq "-input"} {
+        set input [lindex $args 1]
+        set args [lrange $args 2 end]
+    }
     set out [file tempfile out_path]
     set err [file tempfile err_path]
     close $out
     close $err
     set status 0
-    try {
-        exec [info nameofexecutable] {*}$args </dev/null >$out_path 2>$err_path
-    } trap CHILDSTATUS {- options} {
-        set status [lindex [dict get $options -errorcode] 2]
+    if {[catch {exec [info nameofexecutable] {*}$args << $input >$out_path 2>$err_path} message options]} {
+        set code [dict get $options -errorcode]
+        set status [expr {[lindex $code 0] eq "CHILDSTATUS" ? [lindex $code 2] : -1}]
     }
     set result [dict create stdout [read_file $out_path] stderr [read_file $err_path] status $status]
     file delete $out_path $err_path
