@@ -77,6 +77,13 @@ bool call_count(const std::string &name, std::size_t &count) {
     return false;
 }
 
+std::size_t total_call_count() {
+    std::size_t total = 0;
+    for (std::size_t count : counts)
+        total += count;
+    return total;
+}
+
 void clear_call_counts() {
     counts.fill(0);
 }

@@ -11,31 +11,6 @@
 
 namespace {
 
-const char *const kFunctionNames[] = {"ac_get_world",
-                                      "ac_selection_get_objects",
-                                      "ac_get_select_mode",
-                                      "object_set_visible",
-                                      "ac_unselect_object",
-                                      "add_undoable",
-                                      "add_undoable_change_selection",
-                                      "redraw_all",
-                                      "display_status",
-                                      "display_message",
-                                      "windows_message_dialog",
-                                      "tcl_command",
-                                      "object_set_userdata",
-                                      "ac_object_get_data"};
-
-std::size_t host_calls() {
-    std::size_t total = 0;
-    for (const char *name : kFunctionNames) {
-        std::size_t count = 0;
-        EXPECT_TRUE(hostsim::call_count(name, count)) << name;
-        total += count;
-    }
-    return total;
-}
-
 TEST(Handlers, WithoutTheirArgumentDoNothing) {
     hostsim::reset_session();
     PluginInitRecord record{nullptr, "/nonexistent"};
@@ -61,7 +36,7 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
         char *null_element[] = {name.data(), nullptr, nullptr};
         command.handler(2, null_element);
     }
-    EXPECT_EQ(host_calls(), 0u);
+    EXPECT_EQ(hostsim::total_call_count(), 0u);
     EXPECT_TRUE(hostsim::session().records.messages.empty());
     EXPECT_TRUE(hostsim::undo_history().undo_names().empty());
     EXPECT_TRUE(object->visible);
