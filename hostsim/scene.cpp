@@ -1,6 +1,8 @@
 #include "hostsim/scene.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -121,24 +123,57 @@ bool Selection::replace(const std::vector<SceneObject *> &objects) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// ObjectStore
+
+SceneObject *ObjectStore::create(ObjectId id) {
+    const std::size_t chunk = id / kChunkObjects;
+    if (chunks_.size() <= chunk)
+        chunks_.resize(chunk + 1 + chunks_.size() / 2);
+    if (!chunks_[chunk])
+        chunks_[chunk] = std::make_unique<Chunk>();
+    ++chunks_[chunk]->held;
+    ++size_;
+    SceneObject *object = &chunks_[chunk]->objects[id % kChunkObjects];
+    object->id = id;
+    return object;
+}
+
+SceneObject *ObjectStore::find(ObjectId id) const {
+    const std::size_t chunk = id / kChunkObjects;
+    if (id == 0 || chunk >= chunks_.size() || !chunks_[chunk])
+        return nullptr;
+    SceneObject *object = &chunks_[chunk]->objects[id % kChunkObjects];
+    return object->id == id ? object : nullptr;
+}
+
+void ObjectStore::free(SceneObject *object) {
+    std::unique_ptr<Chunk> &chunk = chunks_[object->id / kChunkObjects];
+    // A fresh default object in its place gives back whatever its texts and lines held.
+    object->~SceneObject();
+    new (object) SceneObject();
+    --size_;
+    if (--chunk->held == 0)
+        chunk.reset();
+}
+
+void ObjectStore::clear() {
+    for (std::unique_ptr<Chunk> &chunk : chunks_)
+        chunk.reset();
+    size_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Scene
 
 Scene::Scene() {
     reset();
 }
 
-Scene::~Scene() {
-    for (SceneObject *object : objects_by_id_)
-        delete object;
-}
+Scene::~Scene() = default;
 
 void Scene::reset() {
     selection_.clear();
-    for (SceneObject *&object : objects_by_id_) {
-        delete object;
-        object = nullptr;
-    }
-    held_count_ = 0;
+    objects_.clear();
     select_mode_ = 0;
     preamble.clear();
     trailer.clear();
@@ -148,22 +183,15 @@ void Scene::reset() {
 }
 
 SceneObject *Scene::create_object(std::string name, int type) {
-    auto *object = new SceneObject;
-    object->id = next_object_id++;
+    SceneObject *object = objects_.create(next_object_id++);
     object->name = std::move(name);
     object->type = type;
     object->sibling_node.data = handle_of(object->id);
-    if (objects_by_id_.size() <= object->id)
-        objects_by_id_.resize(object->id + 1 + objects_by_id_.size() / 2, nullptr);
-    objects_by_id_[object->id] = object;
-    ++held_count_;
     return object;
 }
 
 SceneObject *Scene::find_held(ObjectId id) const {
-    if (id >= objects_by_id_.size())
-        return nullptr;
-    return objects_by_id_[id];
+    return objects_.find(id);
 }
 
 SceneObject *Scene::find_in_scene(ObjectId id) const {
@@ -199,8 +227,6 @@ void Scene::generate(std::size_t count, int fanout) {
     if (count == 0 || fanout < 1)
         return;
     const auto per_parent = static_cast<std::size_t>(fanout);
-    if (objects_by_id_.size() < next_object_id + count)
-        objects_by_id_.resize(next_object_id + count + 1, nullptr);
 
     std::vector<SceneObject *> added;
     added.reserve(count);
@@ -295,9 +321,7 @@ void Scene::free_subtree(SceneObject *root) {
         doomed.push_back(walk);
     for (SceneObject *object : doomed) {
         selection_.remove(object);
-        objects_by_id_[object->id] = nullptr;
-        --held_count_;
-        delete object;
+        objects_.free(object);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,20 @@ constexpr int kSelectModeCount = 4;
 HostObject *handle_of(ObjectId id);
 ObjectId id_of_handle(const HostObject *handle);
 
-struct SceneObject {
-    ObjectId id = 0;
+// The fields every host function reads (the id that says the slot is held, the type, whether
+// the object is in the tree, visible or selected, its data text) come first, so that asking
+// about an object usually reads one cache line of it.
+struct alignas(16) SceneObject {
+    ObjectId id = 0;  // 0: a free slot of the scene's object store
     int type = kTypePoly;
-    std::string name;
-    bool has_name = true;  // false: no name line (a file's unnamed object, a new world)
+    // True while the object is part of the scene's tree (false once deleted, until undone).
+    bool in_scene = false;
     bool visible = true;
     bool has_data = false;  // false: the host hands out a null data text
+    bool selected = false;  // see Selection
     std::string data;       // the plug-in may write into it in place; read it as a C string
+    std::string name;
+    bool has_name = true;  // false: no name line (a file's unnamed object, a new world)
     // Lines kept from a loaded file for the .ac writer, uninterpreted here.
     std::vector<std::string> file_lines;
 
@@ -49,11 +56,7 @@ struct SceneObject {
     List sibling_node{nullptr, nullptr};
     int child_count = 0;
 
-    // True while the object is part of the scene's tree (false once deleted, until undone).
-    bool in_scene = false;
-
     // The selection: an intrusive list in the order objects were selected.
-    bool selected = false;
     std::uint64_t selection_stamp = 0;  // larger for objects selected later: their order
     SceneObject *selection_previous = nullptr;
     SceneObject *selection_next = nullptr;
@@ -85,6 +88,40 @@ private:
     SceneObject *tail_ = nullptr;
     std::size_t size_ = 0;
     std::uint64_t next_stamp_ = 1;
+};
+
+// Where a scene's objects live: in chunks of consecutive ids, so that finding an object from its
+// id is an index into a short table of chunks and one into the chunk, with no pointer between
+// them to follow (in a scene of a million objects, a table of pointers to separately allocated
+// objects costs every lookup a cache miss more). The store owns every object it holds; a chunk
+// goes back to the heap when its last object is freed, and is made again if a later id falls in
+// it.
+class ObjectStore {
+public:
+    ObjectStore() = default;
+    ~ObjectStore() = default;  // frees every object still held
+    ObjectStore(const ObjectStore &) = delete;
+    ObjectStore &operator=(const ObjectStore &) = delete;
+
+    // A default object carrying id, owned by the store until freed; id must be nonzero and not
+    // held yet.
+    SceneObject *create(ObjectId id);
+    // The object held under id, or null (for any value at all).
+    SceneObject *find(ObjectId id) const;
+    // Destroys an object create() handed out; pointers to it must not be used afterwards.
+    void free(SceneObject *object);
+    void clear();  // frees every object
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t kChunkObjects = 1024;
+    struct Chunk {
+        std::size_t held = 0;
+        SceneObject objects[kChunkObjects];  // id 0: a free slot
+    };
+
+    std::vector<std::unique_ptr<Chunk>> chunks_;  // index: id / kChunkObjects; null: none held
+    std::size_t size_ = 0;
 };
 
 // One scene: a world and everything below it, plus objects detached by a delete that may still
@@ -134,7 +171,7 @@ public:
     int select_mode() const { return select_mode_; }
     void set_select_mode(int mode) { select_mode_ = mode; }
 
-    std::size_t object_count() const { return held_count_; }  // world included, detached too
+    std::size_t object_count() const { return objects_.size(); }  // world included, detached too
 
     // Lines kept from a loaded file around the world, for the .ac writer.
     std::vector<std::string> preamble;
@@ -145,8 +182,7 @@ private:
     void append_child(SceneObject *parent, SceneObject *child);
     void free_subtree(SceneObject *root);
 
-    std::vector<SceneObject *> objects_by_id_;  // index: id; null once freed or never held here
-    std::size_t held_count_ = 0;
+    ObjectStore objects_;
     SceneObject *world_ = nullptr;
     Selection selection_;
     int select_mode_ = 0;

@@ -48,11 +48,17 @@ void LayerTable::move_selection_to_layer(int layer) {
     List *selection = ac_selection_get_objects();
     {
         ForestWalk walk(selection);
-        for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
-            complete = assign(layer, object) && complete;
-            if (find_node(layer, object) != nullptr)
-                ++moved;
-        }
+        assign_ahead(
+            [&walk, layer](Assignment &next) {
+                next.object = walk.next();
+                next.layer = layer;
+                return next.object != nullptr;
+            },
+            [this, &complete, &moved](const Assignment &move) {
+                complete = assign(move.layer, move.object) && complete;
+                if (find_node(move.layer, move.object) != nullptr)
+                    ++moved;
+            });
         complete = complete && !walk.incomplete();
     }
     list_free(&selection);
@@ -114,11 +120,20 @@ void LayerTable::write_all_markers() {
 void LayerTable::rebuild_from_scene(HostObject *root) {
     bool complete = true;
     ForestWalk walk(ac_object_get_childrenlist(root));
-    for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
-        const int layer = read_marker(object);
-        if (is_layer(layer))
-            complete = assign(layer, object) && complete;
-    }
+    assign_ahead(
+        [this, &walk](Assignment &next) {
+            for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
+                const int layer = read_marker(object);
+                if (is_layer(layer)) {
+                    next = Assignment{object, layer};
+                    return true;
+                }
+            }
+            return false;
+        },
+        [this, &complete](const Assignment &marked) {
+            complete = assign(marked.layer, marked.object) && complete;
+        });
     if (!complete || walk.incomplete())
         report_out_of_memory("layer : out of memory: not every marked object was put back in its layer");
 }

@@ -70,6 +70,17 @@ private:
     // each live member, in order from the head. The node visited may not be removed by visit.
     template <typename Visit> void walk_live(int layer, Visit visit);
 
+    // One object to make a member of a layer.
+    struct Assignment {
+        HostObject *object = nullptr;
+        int layer = 0;
+    };
+    // Calls take for every assignment next produces (next fills one in and returns true, or
+    // returns false at the end), in order, but a few assignments late: each object's index slot
+    // is asked for as soon as next produces it, so that the lookups' cache misses overlap
+    // instead of coming one after another.
+    template <typename Next, typename Take> void assign_ahead(Next next, Take take);
+
     void append(int layer, LayerNode *node);
     void unlink(LayerNode *node);
 
@@ -84,11 +95,34 @@ private:
 template <typename Visit> void LayerTable::walk_live(int layer, Visit visit) {
     for (LayerNode *node = heads[layer]; node != nullptr;) {
         LayerNode *next = node->next;
+        if (next != nullptr)
+            prefetch_node(next->next);
         if (is_live(node->object))
             visit(node->object);
         else
             remove_node(layer, node);
         node = next;
+    }
+}
+
+template <typename Next, typename Take> void LayerTable::assign_ahead(Next next, Take take) {
+    constexpr int kAhead = 8;
+    Assignment waiting[kAhead];
+    int oldest = 0;
+    int count = 0;
+    for (Assignment produced; next(produced);) {
+        index.prefetch(produced.object);
+        if (count < kAhead) {
+            waiting[(oldest + count++) % kAhead] = produced;
+            continue;
+        }
+        take(waiting[oldest]);
+        waiting[oldest] = produced;
+        oldest = (oldest + 1) % kAhead;
+    }
+    for (; count > 0; --count) {
+        take(waiting[oldest]);
+        oldest = (oldest + 1) % kAhead;
     }
 }
 

@@ -66,6 +66,14 @@ LayerNode *ObjectIndex::find(const HostObject *object) const {
     return slot == 0 ? nullptr : pool_.node(pool_id_in(slot));
 }
 
+void ObjectIndex::prefetch(const HostObject *object) const {
+    if (capacity_ == 0)
+        return;
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&slots_[tag_of(object) >> shift_]);
+#endif
+}
+
 void ObjectIndex::place(Slot slot) {
     const std::size_t mask = capacity_ - 1;
     std::size_t at = home_of(slot);

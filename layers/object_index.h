@@ -36,6 +36,11 @@ public:
     // must not be indexed yet. The caller keeps the node.
     void insert(const LayerNode *node);
 
+    // Starts loading the slot where a lookup of object begins, without waiting for it: a caller
+    // that knows the next few objects it will look up asks for them first, so that their cache
+    // misses overlap. Changes nothing.
+    void prefetch(const HostObject *object) const;
+
     // Drops the entry for object, if any. Never allocates.
     void erase(const HostObject *object);
 

@@ -172,3 +172,39 @@ TEST(SceneModel, GenerateFillsBreadthFirst) {
 }
 
 }  // namespace
+
+// Objects live in chunks of consecutive ids; a chunk whose objects are all freed goes away and is
+// made again when a later object falls in its range. Lookups stay safe across all of it.
+TEST(ObjectStore, ChunksComeAndGoWhileLookupsStaySafe) {
+    hostsim::ObjectStore store;
+    constexpr ObjectId kSpan = 3000;  // across three chunks
+    std::vector<SceneObject *> made;
+    for (ObjectId id = 1; id <= kSpan; ++id)
+        made.push_back(store.create(id));
+    EXPECT_EQ(store.size(), kSpan);
+    EXPECT_EQ(store.find(1500), made[1499]);
+    EXPECT_EQ(store.find(1500)->id, ObjectId{1500});
+
+    // Free a whole chunk's worth in the middle, and one object of the last chunk.
+    for (ObjectId id = 1024; id < 2048; ++id)
+        store.free(store.find(id));
+    store.free(store.find(kSpan));
+    for (ObjectId id : {ObjectId{1024}, ObjectId{1500}, ObjectId{2047}, kSpan})
+        EXPECT_EQ(store.find(id), nullptr) << id;
+    EXPECT_EQ(store.find(1023), made[1022]);
+    EXPECT_EQ(store.find(2048), made[2047]);
+    for (ObjectId garbage : {ObjectId{0}, kSpan + 1, ObjectId{1} << 40, ~ObjectId{0}})
+        EXPECT_EQ(store.find(garbage), nullptr) << garbage;
+
+    // A freed chunk's range is made again for an id that falls in it.
+    SceneObject *again = store.create(1700);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(store.find(1700), again);
+    EXPECT_EQ(store.find(1699), nullptr);
+    EXPECT_EQ(store.size(), kSpan - 1024 - 1 + 1);
+
+    store.clear();
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(store.find(1), nullptr);
+    EXPECT_EQ(store.find(1700), nullptr);
+}
