@@ -364,7 +364,7 @@ int main(int argc, char **argv) {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
-                ->Repetitions(5)
+                ->Repetitions(9)
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
         }
