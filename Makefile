@@ -85,11 +85,12 @@ sanitize: deps
 	@$(SANITIZE_ENV) ctest --test-dir build-sanitize --output-on-failure -j2 -E '$(LARGE_TESTS)'
 
 # hostsim under valgrind's memcheck over every end-to-end script: no error, nothing definitely or
-# indirectly lost. Scripts that need a display run under xvfb-run.
-VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/entry_points.test \
-                    tests/e2e/marker.test tests/e2e/scene_files.test tests/e2e/trace.test \
-                    tests/e2e/watcher.test examples/tour.tcl
-VALGRIND_DISPLAY_SCRIPTS := tests/e2e/dialog.test
+# indirectly lost. All run under a private X server (some open Tk windows); the window's own
+# script runs in hostsim's windowed mode.
+VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
+                    tests/e2e/entry_points.test tests/e2e/gui.test tests/e2e/marker.test \
+                    tests/e2e/scene_files.test tests/e2e/trace.test tests/e2e/watcher.test \
+                    examples/tour.tcl
 VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \
             --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
             --suppressions=$(CURDIR)/tests/sanitizers/valgrind.supp
@@ -97,13 +98,9 @@ VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-che
 valgrind: build
 	@scripts/install-deps.sh valgrind
 	@for script in $(VALGRIND_SCRIPTS); do \
+	    case $$script in *gui.test) mode=--gui ;; *) mode= ;; esac; \
 	    echo "valgrind: $$script"; \
-	    $(VALGRIND) build/hostsim --script $$script >/dev/null 2>build/valgrind.log \
-	        || { cat build/valgrind.log; exit 1; }; \
-	done
-	@for script in $(VALGRIND_DISPLAY_SCRIPTS); do \
-	    echo "valgrind: $$script (under Xvfb)"; \
-	    xvfb-run -a $(VALGRIND) build/hostsim --script $$script >/dev/null 2>build/valgrind.log \
+	    xvfb-run -a $(VALGRIND) build/hostsim $$mode --script $$script >/dev/null 2>build/valgrind.log \
 	        || { cat build/valgrind.log; exit 1; }; \
 	done
 
