@@ -9,6 +9,7 @@
 
 #include "hostsim/session.h"
 #include "layers/layer_table.h"
+#include "tests/layers/table_fixture.h"
 #include "tests/layers/table_invariants.h"
 
 namespace {
@@ -173,15 +174,7 @@ struct MisuseCase {
     bool node_already_removed;
 };
 
-class RemoveNodeMisuseTest : public ::testing::TestWithParam<MisuseCase> {
-protected:
-    void SetUp() override {
-        table = get_instance();
-        ASSERT_NE(table, nullptr);
-    }
-    void TearDown() override { destroy_instance(table); }
-    LayerTable *table = nullptr;
-};
+using RemoveNodeMisuseTest = FreshTableTest<::testing::TestWithParam<MisuseCase>>;
 
 TEST_P(RemoveNodeMisuseTest, IsIgnored) {
     auto *kept = reinterpret_cast<HostObject *>(0x1000);

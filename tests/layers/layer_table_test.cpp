@@ -1,5 +1,6 @@
 // The layer table's linking: ten doubly linked lists whose invariants every operation keeps.
 #include "layers/layer_table.h"
+#include "tests/layers/table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ std::vector<HostObject *> members(const LayerTable &table, int layer) {
     return forward;
 }
 
-class LayerTableTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        table = get_instance();
-        ASSERT_NE(table, nullptr);
-    }
-    void TearDown() override { destroy_instance(table); }
-
-    LayerTable *table = nullptr;
-};
+using LayerTableTest = FreshTableTest<>;
 
 TEST_F(LayerTableTest, StartsEmpty) {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
