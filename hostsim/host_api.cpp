@@ -122,13 +122,19 @@ int ac_object_get_num_children(HostObject *object) {
 
 int object_exists(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::object_exists);
-    return hostsim::current_scene().find_in_scene(object) ? 1 : 0;
+    const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
+    return state && state->in_scene ? 1 : 0;
 }
 
 int ac_object_get_type(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_type);
-    SceneObject *held = held_object(object);
-    return held ? held->type : -1;
+    const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
+    if (!state)
+        return -1;
+    if (state->type_code != hostsim::ObjectState::kTypeInObject)
+        return static_cast<int>(state->type_code);
+    const SceneObject *held = held_object(object);
+    return held ? held->type() : -1;
 }
 
 char *ac_object_get_data(HostObject *object) {
@@ -153,8 +159,8 @@ void object_set_userdata(HostObject *object, const char *text) {
 
 void object_set_visible(HostObject *object, int visible) {
     const hostsim::HostFunctionScope host_function(HostFunction::object_set_visible);
-    if (SceneObject *held = held_object(object))
-        held->visible = visible != 0;
+    if (hostsim::ObjectState *state = hostsim::current_scene().held_state(object))
+        state->visible = visible != 0;
 }
 
 int ac_get_select_mode(void) {
@@ -176,10 +182,12 @@ List *ac_selection_get_objects(void) {
 
 void ac_unselect_object(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_unselect_object);
-    SceneObject *held = held_object(object);
-    if (!held)
+    // Most objects a plug-in unselects are not selected: that much is answered by the state.
+    const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
+    if (!state || !state->selected)
         return;
-    if (hostsim::current_scene().selection().remove(held))
+    SceneObject *held = held_object(object);
+    if (held && hostsim::current_scene().selection().remove(held))
         hostsim::notifications().report_change();
 }
 

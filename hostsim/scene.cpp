@@ -29,15 +29,6 @@ SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
 
 }  // namespace
 
-// Handles are ids by design: finding an object from any handle is then a safe vector index.
-HostObject *handle_of(ObjectId id) {
-    return reinterpret_cast<HostObject *>(id);  // NOLINT(performance-no-int-to-ptr)
-}
-
-ObjectId id_of_handle(const HostObject *handle) {
-    return reinterpret_cast<ObjectId>(handle);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Selection
 
@@ -58,9 +49,9 @@ std::vector<ObjectId> Selection::ids() const {
 }
 
 bool Selection::add(SceneObject *object) {
-    if (object->selected)
+    if (object->state->selected)
         return false;
-    object->selected = true;
+    object->state->selected = true;
     object->selection_stamp = next_stamp_++;
     object->selection_previous = tail_;
     object->selection_next = nullptr;
@@ -74,7 +65,7 @@ bool Selection::add(SceneObject *object) {
 }
 
 bool Selection::remove(SceneObject *object) {
-    if (!object->selected)
+    if (!object->state->selected)
         return false;
     if (object->selection_previous)
         object->selection_previous->selection_next = object->selection_next;
@@ -84,7 +75,7 @@ bool Selection::remove(SceneObject *object) {
         object->selection_next->selection_previous = object->selection_previous;
     else
         tail_ = object->selection_previous;
-    object->selected = false;
+    object->state->selected = false;
     object->selection_previous = nullptr;
     object->selection_next = nullptr;
     --size_;
@@ -96,7 +87,7 @@ bool Selection::clear() {
         return false;
     for (SceneObject *object = head_; object;) {
         SceneObject *next = object->selection_next;
-        object->selected = false;
+        object->state->selected = false;
         object->selection_previous = nullptr;
         object->selection_next = nullptr;
         object = next;
@@ -123,6 +114,15 @@ bool Selection::replace(const std::vector<SceneObject *> &objects) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// SceneObject
+
+void SceneObject::set_type(int type) {
+    type_ = type;
+    const bool small = type >= 0 && type < static_cast<int>(ObjectState::kTypeInObject);
+    state->type_code = small ? static_cast<unsigned>(type) : ObjectState::kTypeInObject;
+}
+
+// ---------------------------------------------------------------------------------------------
 // ObjectStore
 
 SceneObject *ObjectStore::create(ObjectId id) {
@@ -135,20 +135,15 @@ SceneObject *ObjectStore::create(ObjectId id) {
     ++size_;
     SceneObject *object = &chunks_[chunk]->objects[id % kChunkObjects];
     object->id = id;
+    object->state = &chunks_[chunk]->states[id % kChunkObjects];
+    *object->state = ObjectState{true, false, true, false, kTypePoly};
     return object;
-}
-
-SceneObject *ObjectStore::find(ObjectId id) const {
-    const std::size_t chunk = id / kChunkObjects;
-    if (id == 0 || chunk >= chunks_.size() || !chunks_[chunk])
-        return nullptr;
-    SceneObject *object = &chunks_[chunk]->objects[id % kChunkObjects];
-    return object->id == id ? object : nullptr;
 }
 
 void ObjectStore::free(SceneObject *object) {
     std::unique_ptr<Chunk> &chunk = chunks_[object->id / kChunkObjects];
     // A fresh default object in its place gives back whatever its texts and lines held.
+    *object->state = ObjectState{};
     object->~SceneObject();
     new (object) SceneObject();
     --size_;
@@ -179,26 +174,21 @@ void Scene::reset() {
     trailer.clear();
     world_ = create_object("", kTypeWorld);
     world_->has_name = false;
-    world_->in_scene = true;
+    world_->state->in_scene = true;
 }
 
 SceneObject *Scene::create_object(std::string name, int type) {
     SceneObject *object = objects_.create(next_object_id++);
     object->name = std::move(name);
-    object->type = type;
+    object->set_type(type);
     object->sibling_node.data = handle_of(object->id);
     return object;
 }
 
-SceneObject *Scene::find_held(ObjectId id) const {
-    return objects_.find(id);
-}
-
 SceneObject *Scene::find_in_scene(ObjectId id) const {
-    SceneObject *object = find_held(id);
-    if (!object || !object->in_scene)
-        return nullptr;
-    return object;
+    // The state first: asking about an object that is not in the tree reads nothing more.
+    const ObjectState *state = objects_.state_of(id);
+    return state && state->in_scene ? objects_.find(id) : nullptr;
 }
 
 void Scene::append_child(SceneObject *parent, SceneObject *child) {
@@ -219,7 +209,7 @@ void Scene::append_child(SceneObject *parent, SceneObject *child) {
 SceneObject *Scene::add_object(SceneObject *parent, std::string name, int type) {
     SceneObject *object = create_object(std::move(name), type);
     append_child(parent, object);
-    object->in_scene = parent->in_scene;
+    object->state->in_scene = parent->state->in_scene;
     return object;
 }
 
@@ -237,10 +227,10 @@ void Scene::generate(std::size_t count, int fanout) {
         // cppcheck-suppress containerOutOfBounds
         SceneObject *parent = index < per_parent ? world_ : added[(index - per_parent) / per_parent];
         if (parent != world_)
-            parent->type = kTypeGroup;
+            parent->set_type(kTypeGroup);
         SceneObject *object = create_object("gen" + std::to_string(index + 1), kTypePoly);
         append_child(parent, object);
-        object->in_scene = true;
+        object->state->in_scene = true;
         added.push_back(object);
     }
 }
@@ -250,8 +240,8 @@ std::vector<SceneObject *> Scene::detach(SceneObject *object) {
     if (!object)
         return was_selected;
     for (SceneObject *walk = object; walk; walk = next_in_preorder(walk, object)) {
-        walk->in_scene = false;
-        if (walk->selected)
+        walk->state->in_scene = false;
+        if (walk->state->selected)
             was_selected.push_back(walk);
     }
     // Keep them in selection order, so putting them back keeps their relative order. Sorting the
@@ -302,12 +292,12 @@ void Scene::reattach(SceneObject *object, SceneObject *parent, SceneObject *prev
         parent->last_child = object;
     ++parent->child_count;
     for (SceneObject *walk = object; walk; walk = next_in_preorder(walk, object))
-        walk->in_scene = parent->in_scene;
+        walk->state->in_scene = parent->state->in_scene;
 }
 
 void Scene::destroy_detached(ObjectId id) {
     SceneObject *object = find_held(id);
-    if (!object || object->in_scene || object == world_)
+    if (!object || object->state->in_scene || object == world_)
         return;
     // An object still hanging below a detached parent is freed with that parent, not alone.
     if (object->parent)

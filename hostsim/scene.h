@@ -25,22 +25,38 @@ enum ObjectType : int { kTypeWorld = 0, kTypePoly = 1, kTypeGroup = 2, kTypeLigh
 // Select modes: 0 objects, 1 groups, 2 vertices, 3 surfaces.
 constexpr int kSelectModeCount = 4;
 
-// The handle the plug-in sees for an id, and back. Plain values, nothing owned.
-HostObject *handle_of(ObjectId id);
-ObjectId id_of_handle(const HostObject *handle);
+// The handle the plug-in sees for an id, and back. Plain values, nothing owned. Handles are ids
+// by design: finding an object from any handle is then a safe index.
+inline HostObject *handle_of(ObjectId id) {
+    return reinterpret_cast<HostObject *>(id);  // NOLINT(performance-no-int-to-ptr)
+}
+inline ObjectId id_of_handle(const HostObject *handle) {
+    return reinterpret_cast<ObjectId>(handle);
+}
 
-// The fields every host function reads (the id that says the slot is held, the type, whether
-// the object is in the tree, visible or selected, its data text) come first, so that asking
-// about an object usually reads one cache line of it.
+// What the host functions a plug-in calls for every member of a large set ask about an object:
+// whether it is held, in the scene's tree, visible or selected, and its type. One byte an object,
+// in a dense array of the object store rather than in the objects, so that hiding a hundred
+// thousand objects scattered over a scene of a million reads a megabyte of states instead of a
+// cache line of every object. The type is there as a code when it is small (as nearly every
+// type is); any other type is read from the object.
+struct ObjectState {
+    static constexpr unsigned kTypeInObject = 15;  // type_code: see the object's own field
+
+    bool held : 1;      // false: a free slot of the store
+    bool in_scene : 1;  // part of the scene's tree (false once deleted, until undone)
+    bool visible : 1;
+    bool selected : 1;  // see Selection
+    unsigned type_code : 4;
+};
+
+// The data text, which a walk over the scene reads, comes first, so that reading it usually
+// reads one cache line of the object.
 struct alignas(16) SceneObject {
-    ObjectId id = 0;  // 0: a free slot of the scene's object store
-    int type = kTypePoly;
-    // True while the object is part of the scene's tree (false once deleted, until undone).
-    bool in_scene = false;
-    bool visible = true;
-    bool has_data = false;  // false: the host hands out a null data text
-    bool selected = false;  // see Selection
-    std::string data;       // the plug-in may write into it in place; read it as a C string
+    ObjectId id = 0;               // the store sets it, with state
+    ObjectState *state = nullptr;  // this object's flags and type code, in the store's dense array
+    bool has_data = false;         // false: the host hands out a null data text
+    std::string data;              // the plug-in may write into it in place; read it as a C string
     std::string name;
     bool has_name = true;  // false: no name line (a file's unnamed object, a new world)
     // Lines kept from a loaded file for the .ac writer, uninterpreted here.
@@ -65,13 +81,20 @@ struct alignas(16) SceneObject {
     // shorten it in place.
     std::string data_text() const { return std::string(data.c_str()); }
     List *children_list() { return first_child ? &first_child->sibling_node : nullptr; }
+
+    int type() const { return type_; }
+    // Sets the type here and its code in the state (which must be set).
+    void set_type(int type);
+
+private:
+    int type_ = kTypePoly;
 };
 
 // The objects selected, in selection order, and the operations on it. Each returns whether the
 // selection changed (order included). Nothing here reports the change: see session.h.
 class Selection {
 public:
-    bool contains(const SceneObject *object) const { return object->selected; }
+    bool contains(const SceneObject *object) const { return object->state->selected; }
     std::size_t size() const { return size_; }
     SceneObject *first() const { return head_; }
     std::vector<SceneObject *> objects() const;
@@ -106,8 +129,19 @@ public:
     // A default object carrying id, owned by the store until freed; id must be nonzero and not
     // held yet.
     SceneObject *create(ObjectId id);
-    // The object held under id, or null (for any value at all).
-    SceneObject *find(ObjectId id) const;
+    // The object held under id, or null (for any value at all). Inline, as state_of: the host
+    // functions a plug-in calls for every member of a layer go through them.
+    SceneObject *find(ObjectId id) const {
+        return state_of(id) ? &chunks_[id / kChunkObjects]->objects[id % kChunkObjects] : nullptr;
+    }
+    // The state of the object held under id, or null; reads nothing of the object itself.
+    ObjectState *state_of(ObjectId id) const {
+        const std::size_t chunk = id / kChunkObjects;
+        if (id == 0 || chunk >= chunks_.size() || !chunks_[chunk])
+            return nullptr;
+        ObjectState *state = &chunks_[chunk]->states[id % kChunkObjects];
+        return state->held ? state : nullptr;
+    }
     // Destroys an object create() handed out; pointers to it must not be used afterwards.
     void free(SceneObject *object);
     void clear();  // frees every object
@@ -117,7 +151,8 @@ private:
     static constexpr std::size_t kChunkObjects = 1024;
     struct Chunk {
         std::size_t held = 0;
-        SceneObject objects[kChunkObjects];  // id 0: a free slot
+        ObjectState states[kChunkObjects]{};  // all clear: free slots
+        SceneObject objects[kChunkObjects];
     };
 
     std::vector<std::unique_ptr<Chunk>> chunks_;  // index: id / kChunkObjects; null: none held
@@ -138,10 +173,15 @@ public:
 
     SceneObject *world() const { return world_; }
     // Any object the scene holds, in the tree or detached; null for anything else.
-    SceneObject *find_held(ObjectId id) const;
+    SceneObject *find_held(ObjectId id) const { return objects_.find(id); }
     // Only an object in the scene's tree; null for a deleted, freed or unknown one.
     SceneObject *find_in_scene(ObjectId id) const;
     SceneObject *find_in_scene(const HostObject *handle) const { return find_in_scene(id_of_handle(handle)); }
+    // The state of an object held (in the tree or detached), or null: for the host functions that
+    // need nothing else, so that they leave the object's own memory alone.
+    ObjectState *held_state(const HostObject *handle) const {
+        return objects_.state_of(id_of_handle(handle));
+    }
 
     // A new object appended as the last child of parent (which must be in the scene).
     SceneObject *add_object(SceneObject *parent, std::string name, int type);

@@ -18,18 +18,18 @@ void take_fields(AcObject &from, SceneObject &to) {
     to.name = from.name ? std::move(*from.name) : std::string();
     to.has_data = from.data.has_value();
     to.data = from.data ? std::move(*from.data) : std::string();
-    to.visible = !from.hidden;
+    to.state->visible = !from.hidden;
     to.file_lines = std::move(from.file_lines);
 }
 
 AcObject file_object(const SceneObject &object, std::size_t parent) {
     AcObject result;
-    result.type = object.type;
+    result.type = object.type();
     if (object.has_name)
         result.name = object.name;
     if (object.has_data)
         result.data = object.data_text();
-    result.hidden = !object.visible;
+    result.hidden = !object.state->visible;
     result.file_lines = object.file_lines;
     result.parent = parent;
     return result;

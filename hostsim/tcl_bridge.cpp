@@ -246,9 +246,9 @@ int cmd_type(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
         long long type = 0;
         if (!get_integer(interp, objv[2], "a type code", type) || !check_type_change(interp, object, type))
             return TCL_ERROR;
-        object->type = static_cast<int>(type);
+        object->set_type(static_cast<int>(type));
     }
-    Tcl_SetObjResult(interp, Tcl_NewIntObj(object->type));
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(object->type()));
     return TCL_OK;
 }
 
@@ -302,9 +302,11 @@ int cmd_visible(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     SceneObject *object = get_object(interp, objv[1]);
     if (!object)
         return TCL_ERROR;
-    if (objc > 2 && !get_boolean(interp, objv[2], object->visible))
+    bool visible = object->state->visible;
+    if (objc > 2 && !get_boolean(interp, objv[2], visible))
         return TCL_ERROR;
-    Tcl_SetObjResult(interp, Tcl_NewIntObj(object->visible ? 1 : 0));
+    object->state->visible = visible;
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(visible ? 1 : 0));
     return TCL_OK;
 }
 

@@ -261,7 +261,7 @@ Outcome outcome() {
     result.texts = data_texts();
     hostsim::Scene &scene = hostsim::current_scene();
     scene.for_each_below(scene.world(), [&result](SceneObject *object) {
-        if (!object->visible)
+        if (!object->state->visible)
             result.hidden.push_back(object->id);
     });
     result.selection = scene.selection().ids();

@@ -166,8 +166,8 @@ TEST(SceneModel, GenerateFillsBreadthFirst) {
     EXPECT_EQ(gen4->name, "gen4");
     ASSERT_NE(gen4->first_child, nullptr);
     EXPECT_EQ(gen4->first_child->name, "gen13");
-    EXPECT_EQ(gen4->type, hostsim::kTypeGroup);
-    EXPECT_EQ(gen4->next_sibling->type, hostsim::kTypePoly);
+    EXPECT_EQ(gen4->type(), hostsim::kTypeGroup);
+    EXPECT_EQ(gen4->next_sibling->type(), hostsim::kTypePoly);
     EXPECT_EQ(scene.world()->first_child->child_count, 3);
 }
 

@@ -2,6 +2,7 @@
 // records and their destruction, notifications in both modes, snapshots and lists.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -141,6 +142,24 @@ TEST_F(HostInterface, ListsAreTheHostsAndSafeForAnyHandle) {
     ac_unselect_object(garbage);
     ac_selection_restore_from_snapshot(nullptr);
     list_free(nullptr);
+}
+
+TEST_F(HostInterface, AnyTypeComesBackAsSet) {
+    // Small types are answered from the object's state, others from the object: both must agree
+    // with what was set, at the edges of the small range too, and after a type changes range.
+    hostsim::Scene &scene = hostsim::current_scene();
+    SceneObject *object = scene.add_object(scene.world(), "typed", hostsim::kTypePoly);
+    HostObject *handle = hostsim::handle_of(object->id);
+    EXPECT_EQ(ac_object_get_type(handle), hostsim::kTypePoly);
+    for (const int type : {0, 3, 14, 15, 16, 999, -1, 2, INT_MIN, INT_MAX, 7}) {
+        object->set_type(type);
+        EXPECT_EQ(ac_object_get_type(handle), type);
+        EXPECT_EQ(object->type(), type);
+    }
+    std::string error;
+    ASSERT_TRUE(hostsim::delete_objects({object->id}, error)) << error;
+    EXPECT_EQ(ac_object_get_type(handle), 7) << "a deleted object is still held until its step goes";
+    EXPECT_EQ(object_exists(handle), 0);
 }
 
 TEST_F(HostInterface, TclCommandWithoutAnInterpreterIsLoggedAndFails) {

@@ -628,10 +628,10 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
         }
         if (object == nullptr)
             return which + "not held by the host";
-        if (object->in_scene != expected.in_scene)
-            return which + "in_scene " + std::to_string(object->in_scene);
-        if (object->visible != expected.visible)
-            return which + "visible " + std::to_string(object->visible) + ", model " +
+        if (object->state->in_scene != expected.in_scene)
+            return which + "in_scene " + std::to_string(object->state->in_scene);
+        if (object->state->visible != expected.visible)
+            return which + "visible " + std::to_string(object->state->visible) + ", model " +
                    std::to_string(expected.visible);
         if (object->has_data != expected.has_data)
             return which + "has_data " + std::to_string(object->has_data);
@@ -851,8 +851,8 @@ private:
         if (id == 0)
             return "set type: no object";
         hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
-        const int type = object->type == kExcluded ? hostsim::kTypePoly : kExcluded;
-        object->type = type;
+        const int type = object->type() == kExcluded ? hostsim::kTypePoly : kExcluded;
+        object->set_type(type);
         model_.set_type(id, type);
         return "set type of " + std::to_string(id) + " to " + std::to_string(type);
     }
@@ -862,9 +862,9 @@ private:
         if (id == 0)
             return "set visible: no object";
         hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
-        object->visible = !object->visible;
-        model_.set_visible(id, object->visible);
-        return "visible " + std::to_string(id) + " " + std::to_string(object->visible);
+        object->state->visible = !object->state->visible;
+        model_.set_visible(id, object->state->visible);
+        return "visible " + std::to_string(id) + " " + std::to_string(object->state->visible);
     }
 
     std::string toggle_sync() {

@@ -39,7 +39,7 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
     EXPECT_EQ(hostsim::total_call_count(), 0u);
     EXPECT_TRUE(hostsim::session().records.messages.empty());
     EXPECT_TRUE(hostsim::undo_history().undo_names().empty());
-    EXPECT_TRUE(object->visible);
+    EXPECT_TRUE(object->state->visible);
     EXPECT_FALSE(object->has_data);
 
     AC3DPluginExit();
