@@ -107,11 +107,36 @@ void LayerTable::select_layer(int layer, bool select) {
 }
 
 void LayerTable::write_all_markers() {
+    // The members are written a batch at a time: each batch asks the host for its texts one
+    // after another and asks for their memory before reading any, so that the memory reads for
+    // objects scattered over a large scene overlap instead of coming one after another. Each
+    // member still sees the same calls as write_marker makes; writing one member's text leaves
+    // every other member's alone.
+    constexpr int kBatch = 8;
     bool complete = true;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        walk_live(layer, [this, layer, &complete](HostObject *object) {
-            complete = write_marker(object, layer) && complete;
+        HostObject *batch[kBatch];
+        int count = 0;
+        const auto write_batch = [this, layer, &batch, &count, &complete] {
+            char *texts[kBatch];
+            bool live[kBatch];
+            for (int at = 0; at < count; ++at) {
+                live[at] = is_live(batch[at]);
+                texts[at] = live[at] ? ac_object_get_data(batch[at]) : nullptr;
+                prefetch(texts[at]);
+            }
+            for (int at = 0; at < count; ++at) {
+                if (live[at])
+                    complete = record_marker(batch[at], texts[at], layer) && complete;
+            }
+            count = 0;
+        };
+        walk_live(layer, [&batch, &count, &write_batch](HostObject *object) {
+            batch[count++] = object;
+            if (count == kBatch)
+                write_batch();
         });
+        write_batch();
     }
     if (!complete)
         report_out_of_memory("layer : out of memory: not every member's layer was written to its data");

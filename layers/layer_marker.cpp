@@ -69,7 +69,10 @@ void LayerTable::set_use_data(int flag) {
 bool LayerTable::write_marker(HostObject *object, int layer) const {
     if (!is_live(object))
         return true;
-    char *text = ac_object_get_data(object);
+    return record_marker(object, ac_object_get_data(object), layer);
+}
+
+bool LayerTable::record_marker(HostObject *object, char *text, int layer) const {
     if (text == nullptr) {
         // No data text at all: the marker alone.
         char bare[] = {'/', '/', 'd', 'l', 'a', 'y', 'e', 'r', static_cast<char>('0' + layer), '\0'};
@@ -80,7 +83,9 @@ bool LayerTable::write_marker(HostObject *object, int layer) const {
     switch (edit.kind) {
     case MarkerEdit::kSetDigit:
         // The host hands out the object's own text; one character changes, the length does not.
-        text[edit.digit_offset] = edit.digit;
+        // A digit that is right already is left alone: writing it would only dirty memory.
+        if (text[edit.digit_offset] != edit.digit)
+            text[edit.digit_offset] = edit.digit;
         return true;
     case MarkerEdit::kReplaceText:
         object_set_userdata(object, edit.text);

@@ -96,7 +96,7 @@ bool LayerTable::assign(int layer, HostObject *object) {
         // membership exactly as it was (a grown index holds the same entries).
         if (!index.make_room_for_one())
             return false;
-        node = pool.allocate();
+        node = pool.allocate(layer);
         if (node == nullptr)
             return false;
         node->object = object;
@@ -113,6 +113,34 @@ bool LayerTable::assign(int layer, HostObject *object) {
 }
 
 void LayerTable::purge_dead() {
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        walk_live(layer, [](HostObject *) {});
+    // The dead are removed a few behind the walk: each one's index slot is asked for as soon as
+    // the walk finds it, so that the reads into the index, which land anywhere in it, overlap
+    // instead of coming one after another. Removing a node behind the walk leaves the nodes
+    // ahead of it as they are.
+    constexpr int kBehind = 8;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        LayerNode *doomed[kBehind];
+        int oldest = 0;
+        int count = 0;
+        for (LayerNode *node = heads[layer]; node != nullptr;) {
+            LayerNode *next = node->next;
+            if (next != nullptr)
+                prefetch(next->next);
+            if (!is_live(node->object)) {
+                index.prefetch(node->object);
+                if (count == kBehind) {
+                    remove_node(layer, doomed[oldest]);
+                    doomed[oldest] = node;
+                    oldest = (oldest + 1) % kBehind;
+                } else {
+                    doomed[(oldest + count++) % kBehind] = node;
+                }
+            }
+            node = next;
+        }
+        for (; count > 0; --count) {
+            remove_node(layer, doomed[oldest]);
+            oldest = (oldest + 1) % kBehind;
+        }
+    }
 }

@@ -13,8 +13,7 @@
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
 #include "layers/object_index.h"
-
-constexpr int LAYER_COUNT = 10;
+#include "layers/prefetch.h"
 
 // Objects of this type are left alone: never shown, hidden, selected or marked.
 constexpr int EXCLUDED_OBJECT_TYPE = 999;
@@ -81,6 +80,10 @@ private:
     // instead of coming one after another.
     template <typename Next, typename Take> void assign_ahead(Next next, Take take);
 
+    // write_marker's second half: records layer in text, the live object's data text as the
+    // host handed it out just now (null: it has none).
+    bool record_marker(HostObject *object, char *text, int layer) const;
+
     void append(int layer, LayerNode *node);
     void unlink(LayerNode *node);
 
@@ -95,8 +98,10 @@ private:
 template <typename Visit> void LayerTable::walk_live(int layer, Visit visit) {
     for (LayerNode *node = heads[layer]; node != nullptr;) {
         LayerNode *next = node->next;
+        // Nodes are mostly in order in memory, but a member moved in from another layer keeps its
+        // node where it was: asking for the one after next lets that load overlap this member.
         if (next != nullptr)
-            prefetch_node(next->next);
+            prefetch(next->next);
         if (is_live(node->object))
             visit(node->object);
         else

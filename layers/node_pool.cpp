@@ -1,4 +1,4 @@
-// Block allocation of layer nodes with a free list.
+// Block allocation of layer nodes, a supply of blocks and released nodes for each layer.
 #include "layers/node_pool.h"
 
 #include <cstdint>
@@ -13,7 +13,22 @@ NodePool::~NodePool() {
     std::free(blocks_);
 }
 
-bool NodePool::add_block() {
+LayerNode *NodePool::take_free(Supply &supply) {
+    LayerNode *node = supply.free_list;
+    if (node == nullptr)
+        return nullptr;
+    supply.free_list = node->next;
+    const std::uint32_t id = node->pool_id;
+    new (node) LayerNode();
+    node->pool_id = id;
+    return node;
+}
+
+bool NodePool::add_block(Supply &supply) {
+    // The index keeps id + 1 in 32 bits: every id stays below UINT32_MAX - 1.
+    constexpr std::size_t kMostBlocks = (UINT32_MAX - 1) / kBlockNodes;
+    if (block_count_ == kMostBlocks)
+        return false;
     if (block_count_ == block_capacity_) {
         const std::size_t capacity = block_capacity_ == 0 ? 8 : block_capacity_ * 2;
         // An array of block pointers: a pointer's size is the element size.
@@ -27,25 +42,26 @@ bool NodePool::add_block() {
     auto *block = static_cast<LayerNode *>(std::malloc(kBlockNodes * sizeof(LayerNode)));
     if (block == nullptr)
         return false;
+    supply.next_unused = static_cast<std::uint32_t>(block_count_ * kBlockNodes);
+    supply.end = supply.next_unused + kBlockNodes;
     blocks_[block_count_++] = block;
     return true;
 }
 
-LayerNode *NodePool::allocate() {
-    if (free_list_ != nullptr) {
-        LayerNode *node = free_list_;
-        free_list_ = node->next;
-        const std::uint32_t id = node->pool_id;
-        new (node) LayerNode();
-        node->pool_id = id;
+LayerNode *NodePool::allocate(int layer) {
+    Supply &own = supplies_[layer];
+    if (LayerNode *node = take_free(own))
         return node;
+    if (own.next_unused == own.end) {
+        // Nodes another layer released come before a new block: they are memory held already.
+        for (Supply &other : supplies_) {
+            if (LayerNode *node = take_free(other))
+                return node;
+        }
+        if (!add_block(own))
+            return nullptr;
     }
-    // The index keeps id + 1 in 32 bits: the last id is never handed out.
-    if (next_unused_ == UINT32_MAX - 1)
-        return nullptr;
-    if (next_unused_ == block_count_ * kBlockNodes && !add_block())
-        return nullptr;
-    const std::uint32_t id = next_unused_++;
+    const std::uint32_t id = own.next_unused++;
     LayerNode *node = new (blocks_[id / kBlockNodes] + id % kBlockNodes) LayerNode();
     node->pool_id = id;
     return node;
@@ -54,10 +70,11 @@ LayerNode *NodePool::allocate() {
 void NodePool::release(LayerNode *node) {
     if (node == nullptr)
         return;
+    Supply &supply = supplies_[node->layer >= 0 && node->layer < LAYER_COUNT ? node->layer : 0];
     // Cleared, so that a stale pointer to it names no object and no neighbours.
     node->prev = nullptr;
     node->object = nullptr;
     node->layer = -1;
-    node->next = free_list_;
-    free_list_ = node;
+    node->next = supply.free_list;
+    supply.free_list = node;
 }

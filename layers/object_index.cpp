@@ -5,6 +5,7 @@
 
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
+#include "layers/prefetch.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ LayerNode *ObjectIndex::find(const HostObject *object) const {
 void ObjectIndex::prefetch(const HostObject *object) const {
     if (capacity_ == 0)
         return;
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(&slots_[tag_of(object) >> shift_]);
-#endif
+    ::prefetch(&slots_[tag_of(object) >> shift_]);
 }
 
 void ObjectIndex::place(Slot slot) {

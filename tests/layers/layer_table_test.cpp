@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,40 @@ TEST_F(LayerTableTest, PurgeDropsObjectsTheHostDoesNotHold) {
     table->purge_dead();
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         EXPECT_TRUE(members(*table, layer).empty()) << "layer " << layer;
+}
+
+TEST_F(LayerTableTest, EachLayersNodesLieInOrderInMemory) {
+    // Members arrive interleaved over the layers, as a rebuild from a scene assigns them; a walk
+    // over one layer should still read its nodes one after another in memory.
+    constexpr int kPerLayer = 1000;
+    for (int n = 0; n < kPerLayer * LAYER_COUNT; ++n)
+        ASSERT_TRUE(table->assign(n % LAYER_COUNT, handle(static_cast<std::uintptr_t>(n))));
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        int jumps = 0;
+        for (const LayerNode *node = table->head(layer); node->next != nullptr; node = node->next)
+            jumps += node->next == node + 1 ? 0 : 1;
+        // One jump at most from each block of nodes to the next.
+        EXPECT_LE(jumps, kPerLayer / 100) << "layer " << layer;
+    }
+}
+
+TEST_F(LayerTableTest, NodesOneLayerGaveBackServeAnother) {
+    // The pool keeps nodes by layer, but must not grow while nodes of any layer lie unused.
+    constexpr std::uintptr_t kMembers = 1000;
+    for (std::uintptr_t n = 0; n < kMembers; ++n)
+        ASSERT_TRUE(table->assign(0, handle(n)));
+    std::uint32_t highest = 0;
+    for (const LayerNode *node = table->head(0); node != nullptr; node = node->next)
+        highest = std::max(highest, node->pool_id);
+    table->purge_dead();  // none of the handles is the host's: every member goes
+    ASSERT_EQ(table->member_count(0), 0);
+
+    for (std::uintptr_t n = 0; n < kMembers; ++n)
+        ASSERT_TRUE(table->assign(1 + static_cast<int>(n % 9), handle(kMembers + n)));
+    for (int layer = 1; layer < LAYER_COUNT; ++layer) {
+        for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next)
+            EXPECT_LE(node->pool_id, highest) << "a new node while released ones lay unused";
+    }
 }
 
 TEST(LayerInstance, DestroyThenGetBuildsAFreshTable) {
