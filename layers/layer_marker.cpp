@@ -23,6 +23,23 @@ char *join(const char *head, std::size_t head_length, const char *tail, std::siz
     return joined;
 }
 
+// The first marker in text, or null. A plain loop rather than strstr: the library's vectorised
+// search reads whole blocks of 64 bytes from the text, mostly reaching into the next cache line
+// (some other object's text, as a host allocates them); over a large scene that is a read from
+// memory of its own for every member. A plain loop reads nothing past the text's end, and data
+// texts are short.
+const char *find_marker(const char *text) {
+    for (const char *at = text; *at != '\0'; ++at) {
+        std::size_t matched = 0;
+        // Stops at the text's end too: the marker holds no NUL.
+        while (matched < LAYER_MARKER_LENGTH && at[matched] == LAYER_MARKER[matched])
+            ++matched;
+        if (matched == LAYER_MARKER_LENGTH)
+            return at;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 MarkerEdit plan_marker_edit(const char *text, int layer) {
@@ -31,7 +48,7 @@ MarkerEdit plan_marker_edit(const char *text, int layer) {
     static_assert(sizeof(marker_with_digit) == 2 + LAYER_MARKER_LENGTH, "newline, marker, digit");
 
     MarkerEdit edit{MarkerEdit::kNoMemory, nullptr, 0, digit};
-    if (const char *marker = std::strstr(text, LAYER_MARKER)) {
+    if (const char *marker = find_marker(text)) {
         const std::size_t digit_offset = static_cast<std::size_t>(marker - text) + LAYER_MARKER_LENGTH;
         if (text[digit_offset] != '\0') {
             edit.kind = MarkerEdit::kSetDigit;
@@ -52,7 +69,7 @@ MarkerEdit plan_marker_edit(const char *text, int layer) {
 int parse_marker(const char *text) {
     if (text == nullptr)
         return -1;
-    const char *marker = std::strstr(text, LAYER_MARKER);
+    const char *marker = find_marker(text);
     if (marker == nullptr || marker[LAYER_MARKER_LENGTH] == '\0')
         return -1;
     return static_cast<signed char>(marker[LAYER_MARKER_LENGTH]) - '0';
