@@ -363,8 +363,8 @@ int main(int argc, char **argv) {
                 ->Arg(size)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3)
-                ->Repetitions(9)
+                ->Iterations(1)
+                ->Repetitions(27)
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
         }
