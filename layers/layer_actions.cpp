@@ -111,33 +111,32 @@ void LayerTable::write_all_markers() {
     // after another and asks for their memory before reading any, so that the memory reads for
     // objects scattered over a large scene overlap instead of coming one after another. Each
     // member still sees the same calls as write_marker makes; writing one member's text leaves
-    // every other member's alone.
+    // every other member's alone. The layers are walked side by side, so that the texts come in
+    // the scene's order when the table was made from it.
     constexpr int kBatch = 8;
     bool complete = true;
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        HostObject *batch[kBatch];
-        int count = 0;
-        const auto write_batch = [this, layer, &batch, &count, &complete] {
-            char *texts[kBatch];
-            bool live[kBatch];
-            for (int at = 0; at < count; ++at) {
-                live[at] = is_live(batch[at]);
-                texts[at] = live[at] ? ac_object_get_data(batch[at]) : nullptr;
-                prefetch(texts[at]);
-            }
-            for (int at = 0; at < count; ++at) {
-                if (live[at])
-                    complete = record_marker(batch[at], texts[at], layer) && complete;
-            }
-            count = 0;
-        };
-        walk_live(layer, [&batch, &count, &write_batch](HostObject *object) {
-            batch[count++] = object;
-            if (count == kBatch)
-                write_batch();
-        });
-        write_batch();
-    }
+    Assignment batch[kBatch];
+    int count = 0;
+    const auto write_batch = [this, &batch, &count, &complete] {
+        char *texts[kBatch];
+        bool live[kBatch];
+        for (int at = 0; at < count; ++at) {
+            live[at] = is_live(batch[at].object);
+            texts[at] = live[at] ? ac_object_get_data(batch[at].object) : nullptr;
+            prefetch(texts[at]);
+        }
+        for (int at = 0; at < count; ++at) {
+            if (live[at])
+                complete = record_marker(batch[at].object, texts[at], batch[at].layer) && complete;
+        }
+        count = 0;
+    };
+    walk_all_live([&batch, &count, &write_batch](HostObject *object, int layer) {
+        batch[count++] = Assignment{object, layer};
+        if (count == kBatch)
+            write_batch();
+    });
+    write_batch();
     if (!complete)
         report_out_of_memory("layer : out of memory: not every member's layer was written to its data");
 }

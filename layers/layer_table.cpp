@@ -113,34 +113,53 @@ bool LayerTable::assign(int layer, HostObject *object) {
 }
 
 void LayerTable::purge_dead() {
+    // The ten layers are walked side by side, a member of each in turn. A table made from a scene
+    // holds each layer's members in the scene's order, so side by side the walk asks the host
+    // about objects in the scene's order: what the host reads for one (its state, in a host that
+    // keeps them together) is often what it reads for the next. Layer after layer, every pass
+    // would read all of it again, and in a scene of a million objects it is no longer cached by
+    // the next pass.
+    //
     // The dead are removed a few behind the walk: each one's index slot is asked for as soon as
     // the walk finds it, so that the reads into the index, which land anywhere in it, overlap
     // instead of coming one after another. Removing a node behind the walk leaves the nodes
-    // ahead of it as they are.
+    // ahead of it as they are, in its layer and in the others.
     constexpr int kBehind = 8;
+    LayerNode *doomed[kBehind];
+    int oldest = 0;
+    int count = 0;
+    LayerNode *cursors[LAYER_COUNT];
+    int walking = 0;  // cursors[0..walking) are the layers with members still ahead
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        LayerNode *doomed[kBehind];
-        int oldest = 0;
-        int count = 0;
-        for (LayerNode *node = heads[layer]; node != nullptr;) {
+        if (heads[layer] != nullptr)
+            cursors[walking++] = heads[layer];
+    }
+    while (walking > 0) {
+        for (int at = 0; at < walking;) {
+            LayerNode *node = cursors[at];
             LayerNode *next = node->next;
             if (next != nullptr)
                 prefetch(next->next);
             if (!is_live(node->object)) {
                 index.prefetch(node->object);
                 if (count == kBehind) {
-                    remove_node(layer, doomed[oldest]);
+                    remove_node(doomed[oldest]->layer, doomed[oldest]);
                     doomed[oldest] = node;
                     oldest = (oldest + 1) % kBehind;
                 } else {
                     doomed[(oldest + count++) % kBehind] = node;
                 }
             }
-            node = next;
+            if (next != nullptr) {
+                cursors[at++] = next;
+            } else {
+                // This layer is done: the last one still walking takes its place.
+                cursors[at] = cursors[--walking];
+            }
         }
-        for (; count > 0; --count) {
-            remove_node(layer, doomed[oldest]);
-            oldest = (oldest + 1) % kBehind;
-        }
+    }
+    for (; count > 0; --count) {
+        remove_node(doomed[oldest]->layer, doomed[oldest]);
+        oldest = (oldest + 1) % kBehind;
     }
 }

@@ -68,6 +68,9 @@ private:
     // Removes from the layer every node whose object is no longer live, and calls visit for
     // each live member, in order from the head. The node visited may not be removed by visit.
     template <typename Visit> void walk_live(int layer, Visit visit);
+    // The same for every layer, the ten side by side, a member of each in turn (see purge_dead
+    // for why): calls visit(object, layer).
+    template <typename Visit> void walk_all_live(Visit visit);
 
     // One object to make a member of a layer.
     struct Assignment {
@@ -107,6 +110,32 @@ template <typename Visit> void LayerTable::walk_live(int layer, Visit visit) {
         else
             remove_node(layer, node);
         node = next;
+    }
+}
+
+template <typename Visit> void LayerTable::walk_all_live(Visit visit) {
+    LayerNode *cursors[LAYER_COUNT];
+    int walking = 0;  // cursors[0..walking) are the layers with members still ahead
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (heads[layer] != nullptr)
+            cursors[walking++] = heads[layer];
+    }
+    while (walking > 0) {
+        for (int at = 0; at < walking;) {
+            LayerNode *node = cursors[at];
+            LayerNode *next = node->next;
+            if (next != nullptr)
+                prefetch(next->next);
+            const int layer = node->layer;
+            if (is_live(node->object))
+                visit(node->object, layer);
+            else
+                remove_node(layer, node);
+            if (next != nullptr)
+                cursors[at++] = next;
+            else
+                cursors[at] = cursors[--walking];  // this layer is done: the last one takes its place
+        }
     }
 }
 
