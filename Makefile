@@ -24,15 +24,21 @@ demo: build
 
 check: test sanitize valgrind static fuzz windows-check
 
-# How the layer actions scale, 1,000 to 1,000,000 objects (a few minutes): the results in
-# build/layer_bench.json, the table of times per object and ratios in README.md.
+# How the layer actions scale, 1,000 to 1,000,000 objects (about five minutes): the results in
+# build/layer_bench.N.json, the table of times per object and ratios in README.md.
 # malloc is asked for transparent huge pages: at a million objects the scene spans some 50,000
 # ordinary pages, and the address translation misses would otherwise weigh on the largest size
-# only, which the ratios are there to keep out.
+# only, which the ratios are there to keep out. The program runs three times and the table takes
+# each benchmark's fastest: on a shared machine the million-object times move by up to half from
+# one process to the next (where its memory landed), while a process's own repetitions agree.
+BENCH_RUNS := 1 2 3
 bench: build
-	@GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench --benchmark_out=build/layer_bench.json \
-	    --benchmark_out_format=json
-	@python3 scripts/bench-table.py build/layer_bench.json README.md
+	@for run in $(BENCH_RUNS); do \
+	    echo "layer_bench: run $$run of $(words $(BENCH_RUNS))"; \
+	    GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench --benchmark_out=build/layer_bench.$$run.json \
+	        --benchmark_out_format=json || exit 1; \
+	done
+	@python3 scripts/bench-table.py $(foreach run,$(BENCH_RUNS),build/layer_bench.$(run).json) README.md
 
 # The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.
 windows:

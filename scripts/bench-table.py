@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Turns layer_bench's JSON results into the README's benchmark table.
 
-Usage: bench-table.py RESULTS.json README.md
+Usage: bench-table.py RESULTS.json [RESULTS.json ...] README.md
+
+Several result files are runs of the program one after another: each benchmark's fastest
+repetition over all of them counts. On a shared machine the largest scene's times move from one
+process to the next (where its memory landed), and noise only ever adds time.
 
 Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of README.md (created with
 just those two lines when missing), the time per object of each action at each scene size and
@@ -59,7 +63,7 @@ def verdict(ok):
     return "ok" if ok else "**over**"
 
 
-def render(context, runs):
+def render(context, runs, processes):
     sizes = sorted({size for _, size in runs})
     names = [name for name in ORDER if any(key[0] == name for key in runs)]
     names += sorted({name for name, _ in runs} - set(names))
@@ -68,7 +72,8 @@ def render(context, runs):
     lines = []
     date = context.get("date", "")
     cpus = context.get("num_cpus", "?")
-    lines.append(f"Time per object of the scene, in nanoseconds (fastest of the repetitions, as noise only adds time; "
+    over = f"the repetitions of {processes} runs of the program" if processes > 1 else "the repetitions"
+    lines.append(f"Time per object of the scene, in nanoseconds (fastest of {over}, as noise only adds time; "
                  f"{cpus} CPUs, {date}). Regenerate with `make bench`.")
     lines.append("")
     header = ["Action"] + [f"{size:,}" for size in sizes]
@@ -121,14 +126,27 @@ def replace_section(readme_path, table):
     path.write_text(f"{head}\n{table}\n{tail}")
 
 
+def fastest_of(results):
+    """The context of the first results and, for each (benchmark, size), the fastest run."""
+    context, runs = {}, {}
+    for path in results:
+        this_context, these_runs = load_runs(path)
+        context = context or this_context
+        for key, run in these_runs.items():
+            if key not in runs or nanoseconds(run) < nanoseconds(runs[key]):
+                runs[key] = run
+    return context, runs
+
+
 def main(argv):
-    if len(argv) != 3:
-        sys.exit("usage: bench-table.py RESULTS.json README.md")
-    context, runs = load_runs(argv[1])
+    if len(argv) < 3:
+        sys.exit("usage: bench-table.py RESULTS.json [RESULTS.json ...] README.md")
+    results, readme = argv[1:-1], argv[-1]
+    context, runs = fastest_of(results)
     if not runs:
-        sys.exit(f"bench-table.py: no benchmark results in {argv[1]}")
-    table = render(context, runs)
-    replace_section(argv[2], table)
+        sys.exit(f"bench-table.py: no benchmark results in {' '.join(results)}")
+    table = render(context, runs, len(results))
+    replace_section(readme, table)
     print(table)
 
 
