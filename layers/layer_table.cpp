@@ -128,36 +128,17 @@ void LayerTable::purge_dead() {
     LayerNode *doomed[kBehind];
     int oldest = 0;
     int count = 0;
-    LayerNode *cursors[LAYER_COUNT];
-    int walking = 0;  // cursors[0..walking) are the layers with members still ahead
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        if (heads[layer] != nullptr)
-            cursors[walking++] = heads[layer];
-    }
-    while (walking > 0) {
-        for (int at = 0; at < walking;) {
-            LayerNode *node = cursors[at];
-            LayerNode *next = node->next;
-            if (next != nullptr)
-                prefetch(next->next);
-            if (!is_live(node->object)) {
-                index.prefetch(node->object);
-                if (count == kBehind) {
-                    remove_node(doomed[oldest]->layer, doomed[oldest]);
-                    doomed[oldest] = node;
-                    oldest = (oldest + 1) % kBehind;
-                } else {
-                    doomed[(oldest + count++) % kBehind] = node;
-                }
-            }
-            if (next != nullptr) {
-                cursors[at++] = next;
-            } else {
-                // This layer is done: the last one still walking takes its place.
-                cursors[at] = cursors[--walking];
-            }
-        }
-    }
+    walk_side_by_side([](HostObject *, int) {},
+                      [this, &doomed, &oldest, &count](LayerNode *node) {
+                          index.prefetch(node->object);
+                          if (count < kBehind) {
+                              doomed[(oldest + count++) % kBehind] = node;
+                              return;
+                          }
+                          remove_node(doomed[oldest]->layer, doomed[oldest]);
+                          doomed[oldest] = node;
+                          oldest = (oldest + 1) % kBehind;
+                      });
     for (; count > 0; --count) {
         remove_node(doomed[oldest]->layer, doomed[oldest]);
         oldest = (oldest + 1) % kBehind;

@@ -68,9 +68,14 @@ private:
     // Removes from the layer every node whose object is no longer live, and calls visit for
     // each live member, in order from the head. The node visited may not be removed by visit.
     template <typename Visit> void walk_live(int layer, Visit visit);
-    // The same for every layer, the ten side by side, a member of each in turn (see purge_dead
-    // for why): calls visit(object, layer).
-    template <typename Visit> void walk_all_live(Visit visit);
+    // Walks the ten layers side by side, a member of each in turn (see purge_dead for why):
+    // calls live(object, layer) for each live member and dead(node) for each other one. dead may
+    // remove the node it is given or any node passed before; live may remove nothing.
+    template <typename Live, typename Dead> void walk_side_by_side(Live live, Dead dead);
+    // The same as walk_live for every layer, side by side: calls visit(object, layer).
+    template <typename Visit> void walk_all_live(Visit visit) {
+        walk_side_by_side(visit, [this](LayerNode *node) { remove_node(node->layer, node); });
+    }
 
     // One object to make a member of a layer.
     struct Assignment {
@@ -113,7 +118,7 @@ template <typename Visit> void LayerTable::walk_live(int layer, Visit visit) {
     }
 }
 
-template <typename Visit> void LayerTable::walk_all_live(Visit visit) {
+template <typename Live, typename Dead> void LayerTable::walk_side_by_side(Live live, Dead dead) {
     LayerNode *cursors[LAYER_COUNT];
     int walking = 0;  // cursors[0..walking) are the layers with members still ahead
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
@@ -126,11 +131,10 @@ template <typename Visit> void LayerTable::walk_all_live(Visit visit) {
             LayerNode *next = node->next;
             if (next != nullptr)
                 prefetch(next->next);
-            const int layer = node->layer;
             if (is_live(node->object))
-                visit(node->object, layer);
+                live(node->object, node->layer);
             else
-                remove_node(layer, node);
+                dead(node);
             if (next != nullptr)
                 cursors[at++] = next;
             else
