@@ -119,7 +119,7 @@ bool Selection::replace(const std::vector<SceneObject *> &objects) {
 void SceneObject::set_type(int type) {
     type_ = type;
     const bool small = type >= 0 && type < static_cast<int>(ObjectState::kTypeInObject);
-    state->type_code = small ? static_cast<unsigned>(type) : ObjectState::kTypeInObject;
+    state->type_code = small ? static_cast<std::uint8_t>(type) : ObjectState::kTypeInObject;
 }
 
 // ---------------------------------------------------------------------------------------------

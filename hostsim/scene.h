@@ -41,14 +41,16 @@ inline ObjectId id_of_handle(const HostObject *handle) {
 // cache line of every object. The type is there as a code when it is small (as nearly every
 // type is); any other type is read from the object.
 struct ObjectState {
-    static constexpr unsigned kTypeInObject = 15;  // type_code: see the object's own field
+    static constexpr std::uint8_t kTypeInObject = 15;  // type_code: see the object's own field
 
-    bool held : 1;      // false: a free slot of the store
-    bool in_scene : 1;  // part of the scene's tree (false once deleted, until undone)
-    bool visible : 1;
-    bool selected : 1;  // see Selection
-    unsigned type_code : 4;
+    // All of one byte-wide type, so that the fields share the one byte.
+    std::uint8_t held : 1;      // 0: a free slot of the store
+    std::uint8_t in_scene : 1;  // part of the scene's tree (0 once deleted, until undone)
+    std::uint8_t visible : 1;
+    std::uint8_t selected : 1;  // see Selection
+    std::uint8_t type_code : 4;
 };
+static_assert(sizeof(ObjectState) == 1, "a state is one byte an object");
 
 // The data text, which a walk over the scene reads, comes first, so that reading it usually
 // reads one cache line of the object.
