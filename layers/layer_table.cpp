@@ -124,23 +124,12 @@ void LayerTable::purge_dead() {
     // the walk finds it, so that the reads into the index, which land anywhere in it, overlap
     // instead of coming one after another. Removing a node behind the walk leaves the nodes
     // ahead of it as they are, in its layer and in the others.
-    constexpr int kBehind = 8;
-    LayerNode *doomed[kBehind];
-    int oldest = 0;
-    int count = 0;
+    LateQueue<LayerNode *, 8> doomed;
+    const auto remove = [this](LayerNode *node) { remove_node(node->layer, node); };
     walk_side_by_side([](HostObject *, int) {},
-                      [this, &doomed, &oldest, &count](LayerNode *node) {
+                      [this, &doomed, &remove](LayerNode *node) {
                           index.prefetch(node->object);
-                          if (count < kBehind) {
-                              doomed[(oldest + count++) % kBehind] = node;
-                              return;
-                          }
-                          remove_node(doomed[oldest]->layer, doomed[oldest]);
-                          doomed[oldest] = node;
-                          oldest = (oldest + 1) % kBehind;
+                          doomed.push(node, remove);
                       });
-    for (; count > 0; --count) {
-        remove_node(doomed[oldest]->layer, doomed[oldest]);
-        oldest = (oldest + 1) % kBehind;
-    }
+    doomed.drain(remove);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "layers/late_queue.h"
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
 #include "layers/object_index.h"
@@ -144,24 +145,12 @@ template <typename Live, typename Dead> void LayerTable::walk_side_by_side(Live 
 }
 
 template <typename Next, typename Take> void LayerTable::assign_ahead(Next next, Take take) {
-    constexpr int kAhead = 8;
-    Assignment waiting[kAhead];
-    int oldest = 0;
-    int count = 0;
+    LateQueue<Assignment, 8> waiting;
     for (Assignment produced; next(produced);) {
         index.prefetch(produced.object);
-        if (count < kAhead) {
-            waiting[(oldest + count++) % kAhead] = produced;
-            continue;
-        }
-        take(waiting[oldest]);
-        waiting[oldest] = produced;
-        oldest = (oldest + 1) % kAhead;
+        waiting.push(produced, take);
     }
-    for (; count > 0; --count) {
-        take(waiting[oldest]);
-        oldest = (oldest + 1) % kAhead;
-    }
+    waiting.drain(take);
 }
 
 // The table, created on first use; null only when it could not be allocated (the next call
