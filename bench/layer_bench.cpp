@@ -68,16 +68,16 @@ const GeneratedScene &scene_of(std::size_t n) {
     std::size_t position = 0;
     scene.for_each_below(scene.world(), [&position, &scene](SceneObject *object) {
         HostObject *handle = hostsim::handle_of(object->id);
-        object->has_data = true;
-        object->data = "part " + std::to_string(position);
+        std::string text = "part " + std::to_string(position);
         if (position % kMarkedEvery == 0) {
             const int layer = static_cast<int>(cached.marked.size() % LAYER_COUNT);
-            object->data += "\n//dlayer";
-            object->data += static_cast<char>('0' + layer);
+            text += "\n//dlayer";
+            text += static_cast<char>('0' + layer);
             cached.marked.push_back(handle);
         } else if (position % 50 == 1 || position % 50 == 11 || position % 50 == 21 || position % 50 == 31) {
             cached.busy_extra.push_back(handle);
         }
+        object->set_data(text);
         if (object->parent == scene.world())
             cached.world_children.push_back(handle);
         ++position;

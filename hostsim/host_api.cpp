@@ -140,9 +140,7 @@ int ac_object_get_type(HostObject *object) {
 char *ac_object_get_data(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_data);
     SceneObject *held = held_object(object);
-    if (!held || !held->has_data)
-        return nullptr;
-    return held->data.data();
+    return held ? held->data_block() : nullptr;
 }
 
 void object_set_userdata(HostObject *object, const char *text) {
@@ -151,10 +149,11 @@ void object_set_userdata(HostObject *object, const char *text) {
     if (!held)
         return;
     // A null text removes the data, as the host hands out null for an object without any.
-    // Copied first: the plug-in may hand back the object's own text.
-    std::string copy = text ? text : "";
-    held->has_data = text != nullptr;
-    held->data = std::move(copy);
+    // set_data copies before it frees: the plug-in may hand back the object's own text.
+    if (text)
+        held->set_data(text);
+    else
+        held->remove_data();
 }
 
 void object_set_visible(HostObject *object, int visible) {

@@ -1,6 +1,9 @@
 #include "hostsim/scene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -115,6 +118,25 @@ bool Selection::replace(const std::vector<SceneObject *> &objects) {
 
 // ---------------------------------------------------------------------------------------------
 // SceneObject
+
+void SceneObject::set_data(std::string_view text) {
+    // Copied before the old block goes: text may be the object's own.
+    auto *block = static_cast<char *>(std::malloc(text.size() + 1));
+    if (!block) {
+        std::fputs("hostsim: out of memory\n", stderr);
+        std::abort();
+    }
+    if (!text.empty())
+        std::memcpy(block, text.data(), text.size());
+    block[text.size()] = '\0';
+    std::free(data_);
+    data_ = block;
+}
+
+void SceneObject::remove_data() {
+    std::free(data_);
+    data_ = nullptr;
+}
 
 void SceneObject::set_type(int type) {
     type_ = type;

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -55,10 +57,27 @@ static_assert(sizeof(ObjectState) == 1, "a state is one byte an object");
 // The data text, which a walk over the scene reads, comes first, so that reading it usually
 // reads one cache line of the object.
 struct alignas(16) SceneObject {
+    SceneObject() = default;
+    ~SceneObject() { std::free(data_); }
+    SceneObject(const SceneObject &) = delete;
+    SceneObject &operator=(const SceneObject &) = delete;
+
     ObjectId id = 0;               // the store sets it, with state
     ObjectState *state = nullptr;  // this object's flags and type code, in the store's dense array
-    bool has_data = false;         // false: the host hands out a null data text
-    std::string data;              // the plug-in may write into it in place; read it as a C string
+
+    // The data text lives in a heap block (malloc) of exactly its length plus one, owned by the
+    // object, so that a write past its end is caught by the sanitizers as it would corrupt a real
+    // host's heap; or there is none, and the host hands out a null data text.
+    bool has_data() const { return data_ != nullptr; }
+    // The block itself, NUL-terminated, or null: what ac_object_get_data hands out, which the
+    // plug-in may write into in place (a digit) or shorten with a NUL. Owned by the object.
+    char *data_block() const { return data_; }
+    // The text as the host reads it back: up to the first NUL; empty when there is none.
+    std::string data_text() const { return data_ ? std::string(data_) : std::string(); }
+    // Replaces the text with a copy of text (which may be the object's own), in a new block.
+    void set_data(std::string_view text);
+    void remove_data();
+
     std::string name;
     bool has_name = true;  // false: no name line (a file's unnamed object, a new world)
     // Lines kept from a loaded file for the .ac writer, uninterpreted here.
@@ -79,9 +98,6 @@ struct alignas(16) SceneObject {
     SceneObject *selection_previous = nullptr;
     SceneObject *selection_next = nullptr;
 
-    // The data text as the host reads it back: up to the first NUL, since the plug-in may
-    // shorten it in place.
-    std::string data_text() const { return std::string(data.c_str()); }
     List *children_list() { return first_child ? &first_child->sibling_node : nullptr; }
 
     int type() const { return type_; }
@@ -89,6 +105,7 @@ struct alignas(16) SceneObject {
     void set_type(int type);
 
 private:
+    char *data_ = nullptr;
     int type_ = kTypePoly;
 };
 

@@ -16,8 +16,10 @@ namespace {
 void take_fields(AcObject &from, SceneObject &to) {
     to.has_name = from.name.has_value();
     to.name = from.name ? std::move(*from.name) : std::string();
-    to.has_data = from.data.has_value();
-    to.data = from.data ? std::move(*from.data) : std::string();
+    if (from.data)
+        to.set_data(*from.data);
+    else
+        to.remove_data();
     to.state->visible = !from.hidden;
     to.file_lines = std::move(from.file_lines);
 }
@@ -27,7 +29,7 @@ AcObject file_object(const SceneObject &object, std::size_t parent) {
     result.type = object.type();
     if (object.has_name)
         result.name = object.name;
-    if (object.has_data)
+    if (object.has_data())
         result.data = object.data_text();
     result.hidden = !object.state->visible;
     result.file_lines = object.file_lines;

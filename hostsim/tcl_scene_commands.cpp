@@ -173,10 +173,12 @@ int cmd_data(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
         return TCL_ERROR;
     if (objc > 2) {
         const std::string text = text_of(objv[2]);
-        object->has_data = text != "-none";
-        object->data = object->has_data ? text : std::string();
+        if (text == "-none")
+            object->remove_data();
+        else
+            object->set_data(text);
     }
-    Tcl_SetObjResult(interp, new_text(object->has_data ? object->data_text() : std::string()));
+    Tcl_SetObjResult(interp, new_text(object->data_text()));
     return TCL_OK;
 }
 
@@ -184,7 +186,7 @@ int cmd_hasdata(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
     SceneObject *object = get_object(interp, objv[1]);
     if (!object)
         return TCL_ERROR;
-    Tcl_SetObjResult(interp, Tcl_NewIntObj(object->has_data ? 1 : 0));
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(object->has_data() ? 1 : 0));
     return TCL_OK;
 }
 

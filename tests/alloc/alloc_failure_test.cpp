@@ -78,10 +78,8 @@ void run(const std::string &name, const char *argument = nullptr) {
 
 SceneObject *add(SceneObject *parent, const char *name, const char *data = nullptr) {
     SceneObject *object = hostsim::current_scene().add_object(parent, name, hostsim::kTypePoly);
-    if (data != nullptr) {
-        object->has_data = true;
-        object->data = data;
-    }
+    if (data != nullptr)
+        object->set_data(data);
     return object;
 }
 
@@ -206,7 +204,7 @@ std::map<ObjectId, DataText> data_texts() {
     std::map<ObjectId, DataText> texts;
     hostsim::Scene &scene = hostsim::current_scene();
     scene.for_each_below(scene.world(), [&texts](SceneObject *object) {
-        texts[object->id] = {object->has_data, object->data_text()};
+        texts[object->id] = {object->has_data(), object->data_text()};
     });
     return texts;
 }

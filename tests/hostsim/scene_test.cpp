@@ -1,13 +1,29 @@
 // The scene model from C++: the tree and its List chains, detach and reattach, the selection's
 // order, and deep or wide scenes without recursion.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostsim/scene.h"
 
 namespace {
+
+// Under AddressSanitizer a block's usable size is exactly what was asked for, and a write past it
+// is reported; the plain heap rounds sizes up.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 using hostsim::ObjectId;
 using hostsim::Scene;
@@ -151,6 +167,48 @@ TEST(SceneModel, IdsAreNeverReusedAcrossScenesAndGarbageHandlesFindNothing) {
     EXPECT_GT(first.world()->id, old_id);
     for (ObjectId garbage : {ObjectId{0}, ObjectId{0xdeadbeef}, ~ObjectId{0}})
         EXPECT_EQ(first.find_in_scene(hostsim::handle_of(garbage)), nullptr);
+}
+
+TEST(SceneModel, DataTextsLiveInBlocksOfExactlyTheirLengthPlusOne) {
+    Scene scene;
+    SceneObject *object = scene.add_object(scene.world(), "o", hostsim::kTypePoly);
+    EXPECT_FALSE(object->has_data());
+    EXPECT_EQ(object->data_block(), nullptr);
+    for (const std::string &text : {std::string(), std::string("x"), std::string("part no. 4711\n//dlayer3"),
+                                    std::string(1000, 'a')}) {
+        object->set_data(text);
+        const char *block = object->data_block();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::strlen(block), text.size());
+        EXPECT_EQ(object->data_text(), text);
+        if (kAddressSanitizer)
+            EXPECT_EQ(malloc_usable_size(const_cast<char *>(block)), text.size() + 1) << text;
+        else
+            EXPECT_GE(malloc_usable_size(const_cast<char *>(block)), text.size() + 1) << text;
+    }
+    // Its own text handed back, as the plug-in may do, and shortened in place by a NUL.
+    object->set_data("abcdef");
+    object->set_data(object->data_block());
+    EXPECT_EQ(object->data_text(), "abcdef");
+    object->data_block()[3] = '\0';
+    EXPECT_EQ(object->data_text(), "abc");
+    object->remove_data();
+    EXPECT_FALSE(object->has_data());
+    EXPECT_EQ(object->data_text(), "");
+}
+
+TEST(SceneModelDeathTest, AWritePastADataTextIsCaughtBySanitizers) {
+    if (!kAddressSanitizer)
+        GTEST_SKIP() << "only a build with AddressSanitizer sees a write past a block";
+    Scene scene;
+    SceneObject *object = scene.add_object(scene.world(), "o", hostsim::kTypePoly);
+    object->set_data("12345");
+    EXPECT_DEATH(
+        {
+            volatile char *block = object->data_block();
+            block[6] = 'x';  // one past the terminating NUL
+        },
+        "heap-buffer-overflow");
 }
 
 TEST(SceneModel, GenerateFillsBreadthFirst) {

@@ -123,8 +123,8 @@ TEST_F(LayerWalkTest, WriteAllMarkersWritesEachMemberAsAloneWhereverItsBatchBrea
     for (int round = 0; round < kRounds; ++round) {
         for (const TextCase &text : kTexts) {
             hostsim::SceneObject *object = add("member");
-            object->has_data = text.before != nullptr;
-            object->data = text.before != nullptr ? text.before : "";
+            if (text.before != nullptr)
+                object->set_data(text.before);
             if (text.kind == TextCase::kExcluded)
                 object->set_type(EXCLUDED_OBJECT_TYPE);
             if (text.kind == TextCase::kDeleted)
@@ -144,7 +144,7 @@ TEST_F(LayerWalkTest, WriteAllMarkersWritesEachMemberAsAloneWhereverItsBatchBrea
             const hostsim::SceneObject *object = objects[at++];
             SCOPED_TRACE("member " + std::to_string(at - 1) + ", before \"" +
                          (text.before != nullptr ? text.before : "(none)") + "\"");
-            EXPECT_EQ(object->has_data, text.after != nullptr);
+            EXPECT_EQ(object->has_data(), text.after != nullptr);
             EXPECT_EQ(object->data_text(), text.after != nullptr ? text.after : "");
         }
     }

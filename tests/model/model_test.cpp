@@ -633,8 +633,8 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
         if (object->state->visible != expected.visible)
             return which + "visible " + std::to_string(object->state->visible) + ", model " +
                    std::to_string(expected.visible);
-        if (object->has_data != expected.has_data)
-            return which + "has_data " + std::to_string(object->has_data);
+        if (object->has_data() != expected.has_data)
+            return which + "has_data " + std::to_string(object->has_data());
         if (object->data_text() != expected.data)
             return which + "data \"" + object->data_text() + "\", model \"" + expected.data + "\"";
     }
@@ -776,8 +776,7 @@ private:
         model_.add(object->id, parent, type);
         if (below(2) == 0) {
             const char *text = kDataTexts[below(std::size(kDataTexts))];
-            object->has_data = true;
-            object->data = text;
+            object->set_data(text);
             model_.set_data(object->id, true, text);
         }
         return "add " + std::to_string(object->id) + " under " + std::to_string(parent) + " type " +
@@ -840,8 +839,10 @@ private:
         hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
         const bool has_data = below(5) != 0;
         const std::string text = has_data ? kDataTexts[below(std::size(kDataTexts))] : "";
-        object->has_data = has_data;
-        object->data = text;
+        if (has_data)
+            object->set_data(text);
+        else
+            object->remove_data();
         model_.set_data(id, has_data, text);
         return "set data of " + std::to_string(id) + " to \"" + text + "\"";
     }

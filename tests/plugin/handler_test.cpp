@@ -40,7 +40,7 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
     EXPECT_TRUE(hostsim::session().records.messages.empty());
     EXPECT_TRUE(hostsim::undo_history().undo_names().empty());
     EXPECT_TRUE(object->state->visible);
-    EXPECT_FALSE(object->has_data);
+    EXPECT_FALSE(object->has_data());
 
     AC3DPluginExit();
 }
