@@ -9,7 +9,11 @@ set(AC_MODELS_DIR "${AC_FORMAT_REPO_ROOT}/../shared/models" CACHE PATH
 
 add_executable(ac_format_tests
     ${AC_FORMAT_REPO_ROOT}/tests/hostsim/ac_format_test.cpp
-    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_format.cpp)
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_files.cpp
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_format.cpp
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_reader.cpp
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_syntax.cpp
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_writer.cpp)
 target_include_directories(ac_format_tests PRIVATE ${AC_FORMAT_REPO_ROOT})
 target_compile_definitions(ac_format_tests PRIVATE AC_MODELS_DIR="${AC_MODELS_DIR}")
 target_link_libraries(ac_format_tests PRIVATE GTest::gtest_main)

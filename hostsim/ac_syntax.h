@@ -1,0 +1,95 @@
+// What the .ac reader and writer share: the slot lines that stand for the fields an object keeps
+// in its own members (see ac_format.h), and small helpers that read one line of the format.
+// Internal to the format's files; nothing outside hostsim/ac_*.cpp includes this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hostsim::ac_syntax {
+
+constexpr char kSlotMark = '\x01';
+constexpr char kSlotSeparator = '\x02';
+
+constexpr std::string_view kTypeSlot = "type";
+constexpr std::string_view kNameSlot = "name";
+constexpr std::string_view kDataSlot = "data";
+constexpr std::string_view kHiddenSlot = "hidden";
+constexpr std::string_view kKidsSlot = "kids";
+constexpr std::string_view kRawSlot = "raw";
+
+// No real count comes near this; it keeps arithmetic on counts far from overflow.
+constexpr std::uint64_t kLargestCount = std::uint64_t{1} << 48;
+
+inline bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+inline std::string_view trim_right(std::string_view text) {
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+inline std::string_view trim_left(std::string_view text) {
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+inline bool is_blank(std::string_view line) {
+    return trim_left(line).empty();
+}
+
+inline bool ends_with_cr(std::string_view line) {
+    return !line.empty() && line.back() == '\r';
+}
+
+// The first word of a line: keywords stand at the very start of their line.
+inline std::string_view keyword_of(std::string_view line) {
+    std::size_t end = 0;
+    while (end < line.size() && !is_space(line[end]))
+        ++end;
+    return line.substr(0, end);
+}
+
+// What follows the keyword, without the blanks around it.
+inline std::string_view argument_of(std::string_view line) {
+    return trim_right(trim_left(line.substr(keyword_of(line).size())));
+}
+
+// "AC3D" and one hex digit, the format version.
+bool is_header(std::string_view line);
+
+// A vertex or surface reference row starts with a number.
+bool is_number_row(std::string_view line);
+
+enum class CountStatus { kOk, kNegative, kNotNumber, kTooLarge };
+
+// The count after a line's keyword; `count` is set only when the status is kOk.
+CountStatus parse_count(std::string_view line, std::uint64_t &count);
+
+// The count after a line's keyword, or nothing when it is not a plain count.
+std::optional<std::uint64_t> count_in(std::string_view line);
+
+// The format has no escapes, so the name runs from the first double quote to the last one on
+// the line; without quotes it is the rest of the line.
+std::string parse_name(std::string_view line);
+
+// The type code of an OBJECT line's kind, or nothing for a kind the format does not have.
+std::optional<int> type_of_kind(std::string_view kind);
+
+// The kind written for a type code; the top object is always the world.
+std::string_view kind_of_type(int type, bool is_world);
+
+// A slot line: the slot's name and the file line it stands for.
+std::string make_slot(std::string_view slot, std::string_view original);
+
+// A file line kept as it is; one that happens to start like a slot is wrapped so the writer
+// cannot mistake it for one.
+std::string make_raw(std::string_view line);
+
+}  // namespace hostsim::ac_syntax
