@@ -31,7 +31,7 @@
 #include "layers/forest_walk.h"
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
-#include "plugin/selection_watcher.h"
+#include "plugin/refresh.h"
 
 namespace {
 

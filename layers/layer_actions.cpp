@@ -6,6 +6,7 @@
 
 #include "layers/forest_walk.h"
 #include "layers/layer_table.h"
+#include "layers/layer_walks.h"
 #include "layers/visibility_undo.h"
 
 namespace {
@@ -26,13 +27,6 @@ void report_out_of_memory(const char *what_was_not_done) {
 }
 
 }  // namespace
-
-LayerTable *get_instance_for_action() {
-    LayerTable *table = get_instance();
-    if (table == nullptr)
-        report_out_of_memory("layer : out of memory: the layers could not be set up");
-    return table;
-}
 
 void LayerTable::move_selection_to_layer(int layer) {
     if (!in_object_or_group_mode()) {
@@ -71,7 +65,7 @@ void LayerTable::set_layer_visibility(int layer, bool show) {
     if (!is_layer(layer))
         return;
     List *members = nullptr;
-    walk_live(layer, [&members](HostObject *object) { list_add_item_head(&members, object); });
+    walk_members(layer, [&members](HostObject *object) { list_add_item_head(&members, object); });
     if (members == nullptr)
         return;
 
@@ -92,7 +86,7 @@ void LayerTable::select_layer(int layer, bool select) {
     add_undoable_change_selection("change selection");
 
     List *members = nullptr;
-    walk_live(layer, [&members, select](HostObject *object) {
+    walk_members(layer, [&members, select](HostObject *object) {
         if (select) {
             object_set_visible(object, 1);
             list_add_item_head(&members, object);
@@ -107,6 +101,15 @@ void LayerTable::select_layer(int layer, bool select) {
 }
 
 void LayerTable::write_all_markers() {
+    // While the markers prove membership, every member carries its marker already: the walk
+    // only drops the nodes whose objects do not, which may be objects of another scene that took
+    // over a member's handle. Writing into those would put them into a layer nobody put them in.
+    if (markers_prove_membership()) {
+        walk_side_by_side([this](const LayerNode *node) { return is_member(node); }, [](HostObject *, int) {},
+                          [this](LayerNode *node) { remove_node(node->layer, node); });
+        return;
+    }
+
     // The members are written a batch at a time: each batch asks the host for its texts one
     // after another and asks for their memory before reading any, so that the memory reads for
     // objects scattered over a large scene overlap instead of coming one after another. Each
@@ -131,17 +134,27 @@ void LayerTable::write_all_markers() {
         }
         count = 0;
     };
-    walk_all_live([&batch, &count, &write_batch](HostObject *object, int layer) {
-        batch[count++] = Assignment{object, layer};
-        if (count == kBatch)
-            write_batch();
-    });
+    walk_side_by_side([this](const LayerNode *node) { return is_member(node); },
+                      [&batch, &count, &write_batch](HostObject *object, int layer) {
+                          batch[count++] = Assignment{object, layer};
+                          if (count == kBatch)
+                              write_batch();
+                      },
+                      [this](LayerNode *node) { remove_node(node->layer, node); });
     write_batch();
+    // Once every member carries its marker, the markers are the membership. Until then (memory
+    // ran out for some text) the handles still are, and the next try writes them all again.
+    if (use_data_ && complete)
+        marking_pending_ = false;
     if (!complete)
         report_out_of_memory("layer : out of memory: not every member's layer was written to its data");
 }
 
 void LayerTable::rebuild_from_scene(HostObject *root) {
+    // With the markers as the membership, a member without one is none: the layers are made
+    // from the markers alone.
+    if (markers_prove_membership())
+        forget_members();
     bool complete = true;
     ForestWalk walk(ac_object_get_childrenlist(root));
     assign_ahead(

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "layers/layer_table.h"
+#include "layers/layer_walks.h"
 
 namespace {
 
@@ -80,7 +81,23 @@ void LayerTable::set_use_data(int flag) {
         std::printf("Using objects' Data element to store layer info\n");
     else
         std::printf("Not using objects' Data element to store layer info\n");
-    use_data_ = flag != 0;
+    const bool on = flag != 0;
+    if (on == use_data_)
+        return;
+    if (!on && markers_prove_membership()) {
+        // From here on a handle is all that makes a member. A live node whose object does not
+        // carry its layer's marker was never one (its handle may name an object of a scene that
+        // replaced the member's): it goes now, before it would count. Dead nodes stay, counted
+        // until a walk meets them, as ever.
+        walk_side_by_side(
+            [this](const LayerNode *node) {
+                return !is_live(node->object) || read_marker(node->object) == node->layer;
+            },
+            [](HostObject *, int) {}, [this](LayerNode *node) { remove_node(node->layer, node); });
+    }
+    use_data_ = on;
+    // Turned on, the markers become the membership only once every member's has been written.
+    marking_pending_ = on;
 }
 
 bool LayerTable::write_marker(HostObject *object, int layer) const {

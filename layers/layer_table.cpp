@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "layers/layer_walks.h"
+
 namespace {
 
 // The one table of the process. Null while none exists.
@@ -23,6 +25,10 @@ LayerTable *get_instance() {
     return instance;
 }
 
+LayerTable *existing_instance() {
+    return instance;
+}
+
 void destroy_instance(LayerTable *table) {
     if (table == nullptr)
         return;
@@ -37,14 +43,7 @@ LayerTable::LayerTable() : heads{}, tails{}, member_counts{}, index(pool) {
 
 LayerTable::~LayerTable() {
     std::printf("Deleting layer object\n");
-    if (instance == this)
-        instance = nullptr;
-    // The nodes go with the pool's blocks; the lists are only emptied.
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        heads[layer] = nullptr;
-        tails[layer] = nullptr;
-        member_counts[layer] = 0;
-    }
+    // The nodes go with the pool's blocks.
 }
 
 LayerNode *LayerTable::find_node(int layer, HostObject *object) const {
@@ -52,6 +51,13 @@ LayerNode *LayerTable::find_node(int layer, HostObject *object) const {
     if (node == nullptr || node->layer != layer)
         return nullptr;
     return node;
+}
+
+int LayerTable::total_members() const {
+    int total = 0;
+    for (int count : member_counts)
+        total += count;
+    return total;
 }
 
 void LayerTable::append(int layer, LayerNode *node) {
@@ -89,6 +95,20 @@ void LayerTable::remove_node(int layer, LayerNode *node) {
     pool.release(node);
 }
 
+void LayerTable::forget_members() {
+    index.clear();
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        for (LayerNode *node = heads[layer]; node != nullptr;) {
+            LayerNode *next = node->next;
+            pool.release(node);
+            node = next;
+        }
+        heads[layer] = nullptr;
+        tails[layer] = nullptr;
+        member_counts[layer] = 0;
+    }
+}
+
 bool LayerTable::assign(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
     if (node == nullptr) {
@@ -112,6 +132,36 @@ bool LayerTable::assign(int layer, HostObject *object) {
     return !use_data_ || write_marker(object, layer);
 }
 
+bool LayerTable::is_member(const LayerNode *node) const {
+    if (!is_live(node->object))
+        return false;
+    return !markers_prove_membership() || read_marker(node->object) == node->layer;
+}
+
+bool LayerTable::forget_replaced_scene() {
+    HostObject *world = ac_get_world();
+    const bool same_world = world_ == nullptr || world_ == world;
+    world_ = world;
+    if (use_data_)
+        return false;
+    bool replaced = !same_world;
+    if (!replaced && total_members() > 0) {
+        // All gone: in the usual case the first member answers, and the search stops there.
+        replaced = true;
+        for (int layer = 0; layer < LAYER_COUNT && replaced; ++layer) {
+            for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next) {
+                if (object_exists(node->object) != 0) {
+                    replaced = false;
+                    break;
+                }
+            }
+        }
+    }
+    if (replaced)
+        forget_members();
+    return replaced;
+}
+
 void LayerTable::purge_dead() {
     // The ten layers are walked side by side, a member of each in turn. A table made from a scene
     // holds each layer's members in the scene's order, so side by side the walk asks the host
@@ -126,7 +176,7 @@ void LayerTable::purge_dead() {
     // ahead of it as they are, in its layer and in the others.
     LateQueue<LayerNode *, 8> doomed;
     const auto remove = [this](LayerNode *node) { remove_node(node->layer, node); };
-    walk_side_by_side([](HostObject *, int) {},
+    walk_side_by_side([this](const LayerNode *node) { return is_member(node); }, [](HostObject *, int) {},
                       [this, &doomed, &remove](LayerNode *node) {
                           index.prefetch(node->object);
                           doomed.push(node, remove);

@@ -2,6 +2,7 @@
 #include "layers/object_index.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
@@ -128,4 +129,10 @@ void ObjectIndex::erase(const HostObject *object) {
         }
     }
     slots_[hole] = 0;
+}
+
+void ObjectIndex::clear() {
+    if (slots_ != nullptr)
+        std::memset(slots_, 0, capacity_ * sizeof(Slot));
+    size_ = 0;
 }

@@ -43,6 +43,8 @@ public:
 
     // Drops the entry for object, if any. Never allocates.
     void erase(const HostObject *object);
+    // Drops every entry, keeping the slots for the next entries. Never allocates.
+    void clear();
 
     std::size_t size() const { return size_; }
 

@@ -7,7 +7,11 @@
 #include "host/host.h"
 #include "layers/layer_table.h"
 #include "plugin/argument.h"
+#include "plugin/command_scope.h"
+#include "plugin/count_labels.h"
+#include "plugin/refresh.h"
 #include "plugin/selection_watcher.h"
+#include "plugin/table_for_command.h"
 
 namespace {
 
@@ -38,7 +42,7 @@ template <void (*Body)(LayerTable &table, int argument)> void with_table_and_arg
     int argument = 0;
     if (!first_argument(argc, argv, &argument))
         return;
-    LayerTable *table = get_instance_for_action();
+    LayerTable *table = table_for_command();
     if (table == nullptr)
         return;
     Body(*table, argument);

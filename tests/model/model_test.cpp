@@ -154,7 +154,7 @@ public:
         ensure_table();
         if (!is_layer(layer))
             return;
-        std::vector<ObjectId> members = walk_live(layer);
+        std::vector<ObjectId> members = walk_members(layer);
         if (members.empty())
             return;
         ModelStep step;
@@ -191,20 +191,47 @@ public:
 
     void use_data(int flag) {
         ensure_table();
-        use_data_ = flag != 0;
-        if (use_data_) {
-            for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-                for (ObjectId object : walk_live(layer))
-                    write_marker(object, layer);
+        const bool on = flag != 0;
+        if (!on && markers_prove_membership()) {
+            // Turned off, a live node without its marker was never a member.
+            for (auto &members : layers_) {
+                const int layer = static_cast<int>(&members - layers_.data());
+                std::vector<ObjectId> kept;
+                for (ObjectId object : members) {
+                    if (!is_live(object) || read_marker(object) == layer)
+                        kept.push_back(object);
+                }
+                members = kept;
             }
+        }
+        if (on != use_data_) {
+            use_data_ = on;
+            marking_pending_ = on;
+        }
+        if (use_data_) {
+            // Just turned on, every live member is marked; on already, the markers are the
+            // membership and only those without theirs go.
+            const bool mark = marking_pending_;
+            for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+                for (ObjectId object : walk_members(layer)) {
+                    if (mark)
+                        write_marker(object, layer);
+                }
+            }
+            marking_pending_ = false;
         }
         update_labels();
     }
 
     void refresh() {
         ensure_table();
-        for (int layer = 0; layer < LAYER_COUNT; ++layer)
-            walk_live(layer);
+        if (markers_prove_membership()) {
+            for (auto &members : layers_)
+                members.clear();
+        } else {
+            for (int layer = 0; layer < LAYER_COUNT; ++layer)
+                walk_members(layer);
+        }
         for (ObjectId object : preorder(world_, false)) {
             const int layer = read_marker(object);
             if (is_layer(layer))
@@ -218,6 +245,7 @@ public:
         for (auto &members : layers_)
             members.clear();
         use_data_ = false;
+        marking_pending_ = false;
         watcher_ = false;
     }
 
@@ -230,7 +258,7 @@ public:
         step.name = "change selection";
         step.before = selection_;
         push_step(std::move(step));
-        std::vector<ObjectId> members = walk_live(layer);
+        std::vector<ObjectId> members = walk_members(layer);
         if (!select) {
             for (ObjectId object : members)
                 unselect(object);
@@ -258,6 +286,8 @@ public:
         reports_ = 0;
         if (reports == 0 || !watcher_)
             return;
+        if (table_exists_)
+            forget_replaced_scene();
         const int count = static_cast<int>(objects_[world_].children.size());
         const bool changed = count != model_last_child_count;
         model_last_child_count = count;
@@ -311,20 +341,45 @@ private:
     }
     bool is_live(ObjectId id) const { return in_scene(id) && objects_.at(id).type != kExcluded; }
 
-    void ensure_table() { table_exists_ = true; }
+    // A command fetches the table: made if there is none, and emptied when, with the switch
+    // off, its members are all gone (the scene may have been replaced).
+    void ensure_table() {
+        table_exists_ = true;
+        forget_replaced_scene();
+    }
+
+    bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
+
+    void forget_replaced_scene() {
+        if (use_data_)
+            return;
+        bool any = false;
+        bool one_exists = false;
+        for (const auto &members : layers_) {
+            for (ObjectId object : members) {
+                any = true;
+                one_exists = one_exists || in_scene(object);
+            }
+        }
+        if (any && !one_exists) {
+            for (auto &members : layers_)
+                members.clear();
+        }
+    }
 
     void update_labels() {
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             labels_[layer] = std::to_string(layers_[layer].size());
     }
 
-    // Drops the layer's members that are not live; returns the live ones in
-    // order.
-    std::vector<ObjectId> walk_live(int layer) {
+    // Drops the layer's nodes that are not members (not live, or, while the
+    // markers prove membership, without the layer's marker); returns the
+    // members in order.
+    std::vector<ObjectId> walk_members(int layer) {
         std::vector<ObjectId> live;
         std::vector<ObjectId> kept;
         for (ObjectId object : layers_[layer]) {
-            if (!is_live(object))
+            if (!is_live(object) || (markers_prove_membership() && read_marker(object) != layer))
                 continue;
             live.push_back(object);
             kept.push_back(object);
@@ -551,6 +606,7 @@ private:
     bool table_exists_ = false;
     std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
     bool use_data_ = false;
+    bool marking_pending_ = false;
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;

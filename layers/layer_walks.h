@@ -1,0 +1,63 @@
+// How the layer table walks its members: the templates behind the layer actions.
+//
+// Every walk asks the host about each member before it acts on it (is it live, and, while the
+// markers prove membership, does it carry its layer's marker) and drops the nodes that fail.
+// The host's answers for a large scene come from memory scattered over the whole scene, so the
+// walks ask for what they will read a little ahead (prefetch), and do what touches the index a
+// few items late (LateQueue), so that those reads overlap instead of coming one after another.
+// Include this only where the walks are used: the table's own sources.
+#pragma once
+
+#include "layers/late_queue.h"
+#include "layers/layer_table.h"
+#include "layers/prefetch.h"
+
+template <typename Visit> void LayerTable::walk_members(int layer, Visit visit) {
+    for (LayerNode *node = heads[layer]; node != nullptr;) {
+        LayerNode *next = node->next;
+        // Nodes are mostly in order in memory, but a member moved in from another layer keeps its
+        // node where it was: asking for the one after next lets that load overlap this member.
+        if (next != nullptr)
+            prefetch(next->next);
+        if (is_member(node))
+            visit(node->object);
+        else
+            remove_node(layer, node);
+        node = next;
+    }
+}
+
+template <typename IsMember, typename Member, typename Other>
+void LayerTable::walk_side_by_side(IsMember is_member_now, Member member, Other other) {
+    LayerNode *cursors[LAYER_COUNT];
+    int walking = 0;  // cursors[0..walking) are the layers with members still ahead
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (heads[layer] != nullptr)
+            cursors[walking++] = heads[layer];
+    }
+    while (walking > 0) {
+        for (int at = 0; at < walking;) {
+            LayerNode *node = cursors[at];
+            LayerNode *next = node->next;
+            if (next != nullptr)
+                prefetch(next->next);
+            if (is_member_now(node))
+                member(node->object, node->layer);
+            else
+                other(node);
+            if (next != nullptr)
+                cursors[at++] = next;
+            else
+                cursors[at] = cursors[--walking];  // this layer is done: the last one takes its place
+        }
+    }
+}
+
+template <typename Next, typename Take> void LayerTable::assign_ahead(Next next, Take take) {
+    LateQueue<Assignment, 8> waiting;
+    for (Assignment produced; next(produced);) {
+        index.prefetch(produced.object);
+        waiting.push(produced, take);
+    }
+    waiting.drain(take);
+}

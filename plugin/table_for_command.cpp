@@ -1,0 +1,15 @@
+// Fetching the table for a command: made on first use, and never of a scene that is gone.
+#include "plugin/table_for_command.h"
+
+#include "host/host.h"
+#include "layers/layer_table.h"
+
+LayerTable *table_for_command() {
+    LayerTable *table = get_instance();
+    if (table == nullptr) {
+        windows_message_dialog("layer : out of memory: the layers could not be set up");
+        return nullptr;
+    }
+    table->forget_replaced_scene();
+    return table;
+}

@@ -1,0 +1,14 @@
+// The tests' read-only view of a layer table's insides, which its interface does not offer.
+#pragma once
+
+#include "layers/layer_table.h"
+
+class LayerTableInspection {
+public:
+    // The node indexed under object (whichever layer holds it), or null.
+    static const LayerNode *indexed_node(const LayerTable &table, HostObject *object) {
+        return table.index.find(object);
+    }
+    // The number of nodes indexed.
+    static int indexed_count(const LayerTable &table) { return static_cast<int>(table.index.size()); }
+};
