@@ -54,6 +54,11 @@ std::array<std::size_t, kFunctionCount> counts{};
 
 }  // namespace
 
+const char *host_function_name(HostFunction function) {
+    const auto index = static_cast<std::size_t>(function);
+    return index < kFunctionCount ? kFunctionNames[index] : "(no host function)";
+}
+
 void count_call(HostFunction function) {
     ++counts[static_cast<std::size_t>(function)];
 }

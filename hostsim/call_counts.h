@@ -66,6 +66,9 @@ private:
 // "Undoable::redo" and so on). Returns false for a name that is no host function.
 bool call_count(const std::string &name, std::size_t &count);
 
+// The function's name as in the host header ("Undoable::redo" for the members).
+const char *host_function_name(HostFunction function);
+
 // The calls to every host function together.
 std::size_t total_call_count();
 

@@ -2,6 +2,12 @@
 // call, and the Undoable members the host supplies. Each counts its call for host::calls (hostsim's
 // own code never calls these, so the counts are the plug-in's alone) and marks itself running
 // with a HostFunctionScope, so that what it allocates is told apart from the plug-in's own.
+//
+// Strict, as a real host would punish it: every function but object_exists handed an object
+// that is not in the scene's tree (deleted, freed, never made) stops hostsim at once, naming the
+// function and the handle (stale_handle). The lenient option (benchmarks only) answers such a
+// call as if nothing were there, or for a deleted object still held, as if it were.
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +66,44 @@ __attribute__((format(printf, 1, 0))) std::string format_text(const char *format
     return text;
 }
 
-SceneObject *held_object(HostObject *handle) {
-    return hostsim::current_scene().find_held(hostsim::id_of_handle(handle));
+// Says what was wrong with the handle the plug-in gave function, and stops hostsim with status
+// kStaleHandleExit. What either side printed so far goes out first; nothing is cleaned up (the
+// plug-in's state can no longer be trusted), as with a real host's crash.
+[[noreturn]] void stale_handle(HostFunction function, const HostObject *handle) {
+    const hostsim::Scene &scene = hostsim::current_scene();
+    const ObjectId id = hostsim::id_of_handle(handle);
+    const char *what = scene.find_held(id) ? "a deleted object (still held by the undo history)"
+                                           : "no object of this scene (freed, or never made)";
+    if (hostsim::interpreter())
+        hostsim::flush_output();
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "hostsim: fatal: %s called with the stale handle %" PRIuPTR " (0x%" PRIxPTR
+                 "), which names %s; a real host may crash here\n",
+                 hostsim::host_function_name(function), id, id, what);
+    std::fflush(stderr);
+    std::_Exit(hostsim::kStaleHandleExit);
+}
+
+// The object of the scene's tree the handle names. Anything else is fatal, or when lenient the
+// object held under it (a deleted one too) or null.
+SceneObject *live_object(HostFunction function, HostObject *handle) {
+    const hostsim::Scene &scene = hostsim::current_scene();
+    if (SceneObject *object = scene.find_in_scene(handle))
+        return object;
+    if (!hostsim::host_options().lenient)
+        stale_handle(function, handle);
+    return scene.find_held(hostsim::id_of_handle(handle));
+}
+
+// The same, reading only the object's state byte (see ObjectState).
+hostsim::ObjectState *live_state(HostFunction function, HostObject *handle) {
+    hostsim::ObjectState *state = hostsim::current_scene().held_state(handle);
+    if (state && state->in_scene)
+        return state;
+    if (!hostsim::host_options().lenient)
+        stale_handle(function, handle);
+    return state;
 }
 
 }  // namespace
@@ -110,42 +152,44 @@ HostObject *ac_get_world(void) {
 
 List *ac_object_get_childrenlist(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_childrenlist);
-    SceneObject *held = held_object(object);
+    SceneObject *held = live_object(HostFunction::ac_object_get_childrenlist, object);
     return held ? held->children_list() : nullptr;
 }
 
 int ac_object_get_num_children(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_num_children);
-    SceneObject *held = held_object(object);
+    SceneObject *held = live_object(HostFunction::ac_object_get_num_children, object);
     return held ? held->child_count : 0;
 }
 
 int object_exists(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::object_exists);
+    if (!hostsim::host_options().handle_table)
+        return hostsim::current_scene().tree_contains(object) ? 1 : 0;
     const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
     return state && state->in_scene ? 1 : 0;
 }
 
 int ac_object_get_type(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_type);
-    const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
+    const hostsim::ObjectState *state = live_state(HostFunction::ac_object_get_type, object);
     if (!state)
         return -1;
     if (state->type_code != hostsim::ObjectState::kTypeInObject)
         return static_cast<int>(state->type_code);
-    const SceneObject *held = held_object(object);
+    const SceneObject *held = hostsim::current_scene().find_held(hostsim::id_of_handle(object));
     return held ? held->type() : -1;
 }
 
 char *ac_object_get_data(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_object_get_data);
-    SceneObject *held = held_object(object);
+    SceneObject *held = live_object(HostFunction::ac_object_get_data, object);
     return held ? held->data_block() : nullptr;
 }
 
 void object_set_userdata(HostObject *object, const char *text) {
     const hostsim::HostFunctionScope host_function(HostFunction::object_set_userdata);
-    SceneObject *held = held_object(object);
+    SceneObject *held = live_object(HostFunction::object_set_userdata, object);
     if (!held)
         return;
     // A null text removes the data, as the host hands out null for an object without any.
@@ -158,7 +202,7 @@ void object_set_userdata(HostObject *object, const char *text) {
 
 void object_set_visible(HostObject *object, int visible) {
     const hostsim::HostFunctionScope host_function(HostFunction::object_set_visible);
-    if (hostsim::ObjectState *state = hostsim::current_scene().held_state(object))
+    if (hostsim::ObjectState *state = live_state(HostFunction::object_set_visible, object))
         state->visible = visible != 0;
 }
 
@@ -182,10 +226,10 @@ List *ac_selection_get_objects(void) {
 void ac_unselect_object(HostObject *object) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_unselect_object);
     // Most objects a plug-in unselects are not selected: that much is answered by the state.
-    const hostsim::ObjectState *state = hostsim::current_scene().held_state(object);
+    const hostsim::ObjectState *state = live_state(HostFunction::ac_unselect_object, object);
     if (!state || !state->selected)
         return;
-    SceneObject *held = held_object(object);
+    SceneObject *held = hostsim::current_scene().find_held(hostsim::id_of_handle(object));
     if (held && hostsim::current_scene().selection().remove(held))
         hostsim::notifications().report_change();
 }
@@ -194,6 +238,12 @@ void ac_selection_select_objectlist(List *objects) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_select_objectlist);
     hostsim::Scene &scene = hostsim::current_scene();
     bool changed = false;
+    // Every handle is checked before anything is selected: a stale one stops the host with the
+    // selection as it was.
+    if (!hostsim::host_options().lenient) {
+        for (List *node = objects; node; node = node->next)
+            live_state(HostFunction::ac_selection_select_objectlist, static_cast<HostObject *>(node->data));
+    }
     for (List *node = objects; node; node = node->next) {
         SceneObject *object = scene.find_in_scene(static_cast<HostObject *>(node->data));
         if (object)

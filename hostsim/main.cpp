@@ -25,13 +25,24 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "usage: hostsim [--plugin FILE] [--plugin-dir DIR] [--no-plugin] [--host-version MAJOR.MINOR.REVISION]\n"
-    "               [--sync-callbacks] [--gui] [--script FILE | --eval TEXT] [SCENE.ac]\n";
+    "               [--sync-callbacks] [--reentrant-callbacks] [--fresh-world] [--no-handle-table]\n"
+    "               [--lenient] [--gui] [--script FILE | --eval TEXT] [SCENE.ac]\n"
+    "\n"
+    "Strict by default, as a real host: a host function other than object_exists handed a handle\n"
+    "that is not in the scene stops hostsim (status 70); freed objects' handles are reused, most\n"
+    "recently freed first, the world's included.\n"
+    "  --sync-callbacks       report every selection change at once, from inside the function\n"
+    "  --reentrant-callbacks  a callback's selection change calls the callbacks again, from inside\n"
+    "  --fresh-world          a new scene's world gets a handle never used (default: the old one's)\n"
+    "  --no-handle-table      object_exists searches the scene's tree from the world\n"
+    "  --lenient              stale handles are answered as if nothing were there (benchmarks only)\n";
 
 struct Options {
     std::string plugin_path;  // empty: layer.p beside the executable
     std::string plugin_directory;
     bool no_plugin = false;
     bool sync_callbacks = false;
+    hostsim::HostOptions host;
     bool gui = false;
     std::optional<std::string> script_file;
     std::optional<std::string> script_text;
@@ -106,6 +117,14 @@ bool parse_command_line(int argc, char **argv, Options &options, std::string &er
             }
         } else if (word == "--sync-callbacks") {
             options.sync_callbacks = true;
+        } else if (word == "--reentrant-callbacks") {
+            options.host.reentrant_callbacks = true;
+        } else if (word == "--fresh-world") {
+            options.host.reuse_world = false;
+        } else if (word == "--no-handle-table") {
+            options.host.handle_table = false;
+        } else if (word == "--lenient") {
+            options.host.lenient = true;
         } else if (word == "--gui") {
             options.gui = true;
         } else if (word == "--script" || word == "--eval") {
@@ -246,6 +265,7 @@ int main(int argc, char **argv) {
     hostsim::Session &session = hostsim::session();
     session.version = options.version;
     session.notifications.set_sync(options.sync_callbacks);
+    hostsim::set_host_options(options.host);
 
     if (!hostsim::start_interpreter(error)) {
         std::fprintf(stderr, "hostsim: %s\n", error.c_str());

@@ -36,6 +36,11 @@ void Notifications::clear() {
 }
 
 void Notifications::report_change() {
+    // A callback's change, re-entrant: at once, whatever batch is open.
+    if (reentrant_ && dispatching_) {
+        dispatch();
+        return;
+    }
     if (!sync_ && batch_depth_ > 0) {
         pending_ = true;
         return;
@@ -55,12 +60,21 @@ Notifications::Batch::~Batch() {
 
 void Notifications::dispatch() {
     // A change made by a callback while the callbacks run is reported after they all ran,
-    // not by calling them again from inside one of them.
-    if (dispatching_) {
+    // not by calling them again from inside one of them; unless re-entrant.
+    if (dispatching_ && !reentrant_) {
         pending_ = true;
         return;
     }
+    if (dispatch_depth_ >= kMaxReentrantDepth) {
+        std::fprintf(stderr,
+                     "hostsim: the selection-changed callbacks re-entered %d deep, each changing the "
+                     "selection again; this change is not reported\n",
+                     dispatch_depth_);
+        return;
+    }
+    const bool outermost = !dispatching_;
     dispatching_ = true;
+    ++dispatch_depth_;
     int round = 0;
     do {
         pending_ = false;
@@ -84,7 +98,9 @@ void Notifications::dispatch() {
                      kMaxDispatchRounds);
         pending_ = false;
     }
-    dispatching_ = false;
+    --dispatch_depth_;
+    if (outermost)
+        dispatching_ = false;
 }
 
 }  // namespace hostsim

@@ -4,6 +4,10 @@
 // host operation such as an undo is under way) is reported once, when the outermost batch
 // closes; a change outside any batch is reported at once. Sync mode: every change is reported
 // at once, from inside the function that made it, re-entering the plug-in if need be.
+//
+// Either way, a change a callback makes while the callbacks run is reported after they all ran,
+// unless re-entrant dispatch is on: then it calls them all again at once, from inside the
+// callback that made it, up to kMaxReentrantDepth dispatches deep.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +30,13 @@ public:
 
     bool sync() const { return sync_; }
     void set_sync(bool sync) { sync_ = sync; }
+    bool reentrant() const { return reentrant_; }
+    void set_reentrant(bool reentrant) { reentrant_ = reentrant; }
+
+    // How deep re-entrant dispatches may nest; a change reported deeper is dropped with a message
+    // on standard error (a callback that changes the selection whenever told of a change would
+    // otherwise recurse until the stack runs out).
+    static constexpr int kMaxReentrantDepth = 16;
 
     // The selection changed: report it now or when the open batch closes.
     void report_change();
@@ -58,6 +69,8 @@ private:
 
     std::vector<Registration> callbacks_;
     bool sync_ = false;
+    bool reentrant_ = false;
+    int dispatch_depth_ = 0;  // dispatches under way, nested when re-entrant
     int batch_depth_ = 0;
     bool pending_ = false;
     bool dispatching_ = false;

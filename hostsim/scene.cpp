@@ -13,10 +13,6 @@ namespace hostsim {
 
 namespace {
 
-// Ids are unique for the whole process, across scenes, so a handle from a replaced scene can
-// never name an object of the current one.
-ObjectId next_object_id = 1;
-
 // Walks the subtree of root in pre-order without recursion (scenes may be very deep): the next
 // object after current, or null when the walk is back at root.
 SceneObject *next_in_preorder(SceneObject *current, const SceneObject *root) {
@@ -188,19 +184,42 @@ Scene::Scene() {
 
 Scene::~Scene() = default;
 
+void Scene::restart() {
+    free_ids_.clear();
+    next_fresh_id_ = 1;
+    world_ = nullptr;
+    reset();
+}
+
 void Scene::reset() {
     selection_.clear();
+    if (world_) {
+        // Pushed in reverse pre-order, so that they come back in pre-order, the world first.
+        std::vector<ObjectId> tree{world_->id};
+        for_each_below(world_, [&tree](SceneObject *object) { tree.push_back(object->id); });
+        const std::size_t skip_world = reuse_world_ ? 0 : 1;
+        free_ids_.reserve(free_ids_.size() + tree.size());
+        for (std::size_t index = tree.size(); index-- > skip_world;)
+            free_ids_.push_back(tree[index]);
+    }
     objects_.clear();
     select_mode_ = 0;
     preamble.clear();
     trailer.clear();
-    world_ = create_object("", kTypeWorld);
+    world_ = create_object("", kTypeWorld, !reuse_world_);
     world_->has_name = false;
     world_->state->in_scene = true;
 }
 
-SceneObject *Scene::create_object(std::string name, int type) {
-    SceneObject *object = objects_.create(next_object_id++);
+SceneObject *Scene::create_object(std::string name, int type, bool fresh_id) {
+    ObjectId id = 0;
+    if (fresh_id || free_ids_.empty()) {
+        id = next_fresh_id_++;
+    } else {
+        id = free_ids_.back();
+        free_ids_.pop_back();
+    }
+    SceneObject *object = objects_.create(id);
     object->name = std::move(name);
     object->set_type(type);
     object->sibling_node.data = handle_of(object->id);
@@ -331,9 +350,11 @@ void Scene::free_subtree(SceneObject *root) {
     std::vector<SceneObject *> doomed;
     for (SceneObject *walk = root; walk; walk = next_in_preorder(walk, root))
         doomed.push_back(walk);
-    for (SceneObject *object : doomed) {
-        selection_.remove(object);
-        objects_.free(object);
+    // Freed in reverse pre-order, so that the root's id is the next to be handed out.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        selection_.remove(*it);
+        free_ids_.push_back((*it)->id);
+        objects_.free(*it);
     }
 }
 
@@ -345,6 +366,15 @@ bool Scene::select_exactly(const std::vector<ObjectId> &ids) {
             objects.push_back(object);
     }
     return selection_.replace(objects);
+}
+
+bool Scene::tree_contains(const HostObject *handle) const {
+    const ObjectId id = id_of_handle(handle);
+    for (SceneObject *walk = world_; walk; walk = next_in_preorder(walk, world_)) {
+        if (walk->id == id)
+            return true;
+    }
+    return false;
 }
 
 void Scene::for_each_below(SceneObject *root, const std::function<void(SceneObject *)> &visit) const {

@@ -1,9 +1,11 @@
 // hostsim's in-memory scene: objects with ids, the tree, visibility, data texts, the selection
 // and the select mode. Knows nothing of Tcl or of the plug-in.
 //
-// Objects are named by ids that are unique for the life of the process and never reused; the
-// plug-in's handle of an object is its id cast to a pointer (see handle_of / id_of_handle), so
-// finding an object from a handle is a vector index and is safe for any value at all.
+// Objects are named by ids; the plug-in's handle of an object is its id cast to a pointer (see
+// handle_of / id_of_handle), so finding an object from a handle is a vector index and is safe for
+// any value at all. As a real host's allocator hands the addresses of freed objects to new ones,
+// a scene hands the ids of the objects it freed to the objects it makes next, the most recently
+// freed first: a handle kept from a replaced scene may well name an object of the new one.
 #pragma once
 
 #include <cstddef>
@@ -187,8 +189,20 @@ public:
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
 
-    // Frees every object and starts again with an empty world; ids go on increasing.
+    // Frees every object and starts again with an empty world. The ids of the freed tree become
+    // free for new objects in reverse pre-order, so that a scene rebuilt in the same shape gets
+    // the same handles back: the world's first (unless world reuse is off), then its first child,
+    // and so on. Objects detached but still held are freed too, their ids not reused.
     void reset();
+    // reset(), and ids start again from 1 with none free: as in a host just started.
+    void restart();
+
+    // Whether reset() gives the new world the old world's id (the default) or one never used,
+    // the old world's id then never being reused at all.
+    bool reuse_world() const { return reuse_world_; }
+    void set_reuse_world(bool reuse) { reuse_world_ = reuse; }
+    // The ids free for reuse, the next one to be handed out last.
+    const std::vector<ObjectId> &free_ids() const { return free_ids_; }
 
     SceneObject *world() const { return world_; }
     // Any object the scene holds, in the tree or detached; null for anything else.
@@ -215,11 +229,17 @@ public:
     std::vector<SceneObject *> detach(SceneObject *object);
     // Puts a detached object back under parent, right after previous_sibling (null: first).
     void reattach(SceneObject *object, SceneObject *parent, SceneObject *previous_sibling);
-    // Frees a detached object and its subtree; does nothing for anything still in the tree.
+    // Frees a detached object and its subtree, their ids becoming free for new objects (the
+    // root's first); does nothing for anything still in the tree.
     void destroy_detached(ObjectId id);
 
     // Every object below root (excluded), depth first, parents before children.
     void for_each_below(SceneObject *root, const std::function<void(SceneObject *)> &visit) const;
+
+    // Whether the handle names an object of the tree, found by walking the tree from the world
+    // and comparing handles, never by looking the handle up: what a host that keeps no table of
+    // its objects must do to answer safely for any handle. Linear in the objects before it.
+    bool tree_contains(const HostObject *handle) const;
 
     // The selection becomes exactly the listed objects that are in the scene, in list order;
     // returns whether it changed. Reports nothing: the caller decides.
@@ -237,11 +257,14 @@ public:
     std::vector<std::string> trailer;
 
 private:
-    SceneObject *create_object(std::string name, int type);
+    SceneObject *create_object(std::string name, int type, bool fresh_id = false);
     void append_child(SceneObject *parent, SceneObject *child);
     void free_subtree(SceneObject *root);
 
     ObjectStore objects_;
+    std::vector<ObjectId> free_ids_;  // back: the most recently freed, handed out next
+    ObjectId next_fresh_id_ = 1;      // the lowest id never handed out
+    bool reuse_world_ = true;
     SceneObject *world_ = nullptr;
     Selection selection_;
     int select_mode_ = 0;

@@ -49,11 +49,19 @@ void reset_session() {
     state.history.set_depth(UndoHistory::kDefaultDepth);
     state.notifications.clear();
     state.notifications.set_sync(false);
-    state.scene.reset();
+    set_host_options(HostOptions());
+    state.scene.restart();
     state.records = HostRecords();
     state.version = HostVersion();
     state.scene_file.clear();
     clear_call_counts();
+}
+
+void set_host_options(const HostOptions &options) {
+    Session &state = session();
+    state.options = options;
+    state.scene.set_reuse_world(options.reuse_world);
+    state.notifications.set_reentrant(options.reentrant_callbacks);
 }
 
 bool new_scene(std::string &error) {

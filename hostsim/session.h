@@ -10,6 +10,14 @@
 //   hostsim::delete_objects({a->id}, error);        // host::delete (one "Delete" step)
 //   hostsim::undo(error); hostsim::redo(error); session().history.undo_names();
 //   session().records.messages / dialogs / tcl_log / menu / commands;  call_count("name", n)
+//
+// How strict the host is (the command line's options; reset_session brings back the defaults):
+//   hostsim::HostOptions options;                   // strict, handles reused, world included
+//   options.reuse_world = false;                    // --fresh-world
+//   options.reentrant_callbacks = true;             // --reentrant-callbacks
+//   options.handle_table = false;                   // --no-handle-table
+//   options.lenient = true;                         // --lenient (benchmarks only)
+//   hostsim::set_host_options(options);
 #pragma once
 
 #include <string>
@@ -22,9 +30,30 @@
 
 namespace hostsim {
 
+// hostsim's exit status when the plug-in handed a host function a stale handle.
+constexpr int kStaleHandleExit = 70;
+
 struct HostVersion {
     double number = 5.0;   // what ac_get_version_number answers
     double revision = 21;  // what ac_get_version_revision answers
+};
+
+// What makes this host as strict as a real one, or relaxes it. The defaults are the strict host
+// every test runs against.
+struct HostOptions {
+    // host::new and host::load give the new world the old world's handle (true), or a handle never
+    // used before (false: --fresh-world). Every other freed object's handle is reused either way.
+    bool reuse_world = true;
+    // A selection change made by a selection-changed callback while the callbacks run calls them
+    // again at once, from inside (true: --reentrant-callbacks), rather than after they all ran.
+    bool reentrant_callbacks = false;
+    // object_exists looks the handle up in the host's table of its objects (true), or searches the
+    // scene's tree from the world for it (false: --no-handle-table), as a host with no such table
+    // must do to answer safely for a freed handle.
+    bool handle_table = true;
+    // A host function other than object_exists handed a handle that is not in the scene answers
+    // as if nothing were there (true: --lenient, for benchmarks only) instead of stopping hostsim.
+    bool lenient = false;
 };
 
 struct Session {
@@ -34,6 +63,7 @@ struct Session {
     HostRecords records;
     HostVersion version;
     std::string scene_file;  // the file last loaded or saved; empty for a new scene
+    HostOptions options;     // read it here; change it with set_host_options
 };
 
 // The process's one session, created on first use.
@@ -48,10 +78,17 @@ inline Notifications &notifications() {
     return session().notifications;
 }
 
-// Back to a host just started: empty scene, empty history (records destroyed), no callbacks,
-// deferred mode, empty records and call counts, default version and undo depth. Does not touch
-// an interpreter's registered commands (see tcl_bridge.h).
+// Back to a host just started: empty scene with ids starting again from 1 (none free), empty
+// history (records destroyed), no callbacks, deferred mode, empty records and call counts,
+// default version, undo depth and options. Does not touch an interpreter's registered commands
+// (see tcl_bridge.h).
 void reset_session();
+
+// Sets the options and hands them to the parts that act on them (scene, notifications).
+void set_host_options(const HostOptions &options);
+inline const HostOptions &host_options() {
+    return session().options;
+}
 
 // Each operation below returns false with error set to a clear message, having changed
 // nothing, when it cannot be done.

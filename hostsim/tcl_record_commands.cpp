@@ -79,6 +79,17 @@ int cmd_synccallbacks(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     return TCL_OK;
 }
 
+int cmd_reentrantcallbacks(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+    if (objc > 1) {
+        HostOptions options = host_options();
+        if (!get_boolean(interp, objv[1], options.reentrant_callbacks))
+            return TCL_ERROR;
+        set_host_options(options);
+    }
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(host_options().reentrant_callbacks ? 1 : 0));
+    return TCL_OK;
+}
+
 // 5.0 and 21 read as "5.0 21": the number keeps its decimal point, a whole revision does not.
 Tcl_Obj *version_number_object(double value, bool keep_point) {
     if (!keep_point && value == static_cast<double>(static_cast<long long>(value)))
@@ -143,6 +154,7 @@ const HostCommand kRecordCommands[] = {
     {"commands", 0, 0, "", cmd_commands, CommandEffect::kQuery},
     {"callbacks", 0, 0, "", cmd_callbacks, CommandEffect::kQuery},
     {"synccallbacks", 0, 1, "?0|1?", cmd_synccallbacks, CommandEffect::kGetOrSet},
+    {"reentrantcallbacks", 0, 1, "?0|1?", cmd_reentrantcallbacks, CommandEffect::kGetOrSet},
     {"version", 0, 2, "?NUMBER REVISION?", cmd_version, CommandEffect::kGetOrSet},
     {"plugin", 1, 1, "init|exit|about|info", cmd_plugin, CommandEffect::kChanges},
     {"quit", 0, 1, "?CODE?", cmd_quit, CommandEffect::kChanges},

@@ -134,12 +134,67 @@ void command_change_selection(int, char **argv) {
     add_undoable_change_selection(argv[1]);
 }
 
-// probe_callback on|off
+// A callback that unselects the first selected object each time it is called, and says how deep
+// in its own calls it is: with re-entrant dispatch each change it makes calls it again at once.
+int unselecting_depth = 0;
+void on_selection_changed_unselect_first() {
+    ++unselecting_depth;
+    List *selection = ac_selection_get_objects();
+    std::printf("probe: unselecting depth %d {%s}\n", unselecting_depth, describe(selection).c_str());
+    if (selection)
+        ac_unselect_object(static_cast<HostObject *>(selection->data));
+    list_free(&selection);
+    --unselecting_depth;
+}
+
+// probe_callback on|off|unselecting|unselecting-off
 void command_callback(int, char **argv) {
     if (std::strcmp(argv[1], "on") == 0)
         ac_add_selection_changed_callback(on_selection_changed, 0);
+    else if (std::strcmp(argv[1], "unselecting") == 0)
+        ac_add_selection_changed_callback(on_selection_changed_unselect_first, 0);
+    else if (std::strcmp(argv[1], "unselecting-off") == 0)
+        ac_remove_selection_changed_callback(on_selection_changed_unselect_first);
     else
         ac_remove_selection_changed_callback(on_selection_changed);
+}
+
+// probe_call FUNCTION ID ...: calls the one host function that takes an object with each handle
+// (ac_selection_select_objectlist: with all of them in one list) and prints what it answered.
+void command_call(int argc, char **argv) {
+    const std::string function = argv[1];
+    if (function == "ac_selection_select_objectlist") {
+        List *list = nullptr;
+        for (int index = argc - 1; index >= 2; --index)
+            list_add_item_head(&list, handle_of(argv[index]));
+        ac_selection_select_objectlist(list);
+        list_free(&list);
+        std::printf("probe: %s done\n", function.c_str());
+        return;
+    }
+    for (int index = 2; index < argc; ++index) {
+        HostObject *object = handle_of(argv[index]);
+        long long answer = 0;
+        if (function == "object_exists")
+            answer = object_exists(object);
+        else if (function == "ac_object_get_childrenlist")
+            answer = ac_object_get_childrenlist(object) != nullptr;
+        else if (function == "ac_object_get_num_children")
+            answer = ac_object_get_num_children(object);
+        else if (function == "ac_object_get_type")
+            answer = ac_object_get_type(object);
+        else if (function == "ac_object_get_data")
+            answer = ac_object_get_data(object) != nullptr;
+        else if (function == "object_set_userdata")
+            object_set_userdata(object, "set");
+        else if (function == "object_set_visible")
+            object_set_visible(object, 0);
+        else if (function == "ac_unselect_object")
+            ac_unselect_object(object);
+        else
+            answer = -999;
+        std::printf("probe: %s %s -> %lld\n", function.c_str(), argv[index], answer);
+    }
 }
 
 // probe_object ID: prints what the host says about the handle.
@@ -227,6 +282,7 @@ const ProbeCommand kCommands[] = {
     {"probe_dialog", 1, "text", command_dialog},
     {"probe_tcl", 1, "script", command_tcl},
     {"probe_unbackslash", 1, "text", command_unbackslash},
+    {"probe_call", -1, "", command_call},
     {"probe_plain", -1, "", command_plain},
 };
 

@@ -157,16 +157,87 @@ TEST(SceneModel, DeepChainsAreWalkedDetachedAndFreedWithoutRecursion) {
     EXPECT_EQ(scene.find_held(deepest), nullptr);
 }
 
-TEST(SceneModel, IdsAreNeverReusedAcrossScenesAndGarbageHandlesFindNothing) {
-    Scene first;
-    const ObjectId old_id = first.add_object(first.world(), "old", hostsim::kTypePoly)->id;
-    first.reset();
-    EXPECT_EQ(first.find_held(old_id), nullptr);
-    SceneObject *fresh = first.add_object(first.world(), "new", hostsim::kTypePoly);
-    EXPECT_GT(fresh->id, old_id);
-    EXPECT_GT(first.world()->id, old_id);
+// world: a (a1, a2), b. Returns the ids in pre-order, the world first.
+std::vector<ObjectId> build_shape(Scene &scene) {
+    SceneObject *a = scene.add_object(scene.world(), "a", hostsim::kTypeGroup);
+    SceneObject *a1 = scene.add_object(a, "a1", hostsim::kTypePoly);
+    SceneObject *a2 = scene.add_object(a, "a2", hostsim::kTypePoly);
+    SceneObject *b = scene.add_object(scene.world(), "b", hostsim::kTypePoly);
+    return {scene.world()->id, a->id, a1->id, a2->id, b->id};
+}
+
+TEST(SceneModel, AResetHandsTheFreedIdsOutAgainInPreOrderTheWorldFirst) {
+    Scene scene;
+    const std::vector<ObjectId> first = build_shape(scene);
+    scene.reset();
+    for (ObjectId id : first)
+        EXPECT_EQ(scene.find_in_scene(id) != nullptr, id == first[0]) << id;
+    EXPECT_EQ(build_shape(scene), first);
+    // Another shape takes them in the same order: the first object made gets the old first child.
+    scene.reset();
+    SceneObject *x = scene.add_object(scene.world(), "x", hostsim::kTypePoly);
+    SceneObject *y = scene.add_object(x, "y", hostsim::kTypePoly);
+    EXPECT_EQ(x->id, first[1]);
+    EXPECT_EQ(y->id, first[2]);
     for (ObjectId garbage : {ObjectId{0}, ObjectId{0xdeadbeef}, ~ObjectId{0}})
-        EXPECT_EQ(first.find_in_scene(hostsim::handle_of(garbage)), nullptr);
+        EXPECT_EQ(scene.find_in_scene(hostsim::handle_of(garbage)), nullptr);
+}
+
+TEST(SceneModel, WithoutWorldReuseEachWorldGetsAnIdNeverUsed) {
+    Scene scene;
+    scene.set_reuse_world(false);
+    const std::vector<ObjectId> first = build_shape(scene);
+    scene.reset();
+    const ObjectId second_world = scene.world()->id;
+    const std::vector<ObjectId> second = build_shape(scene);
+    EXPECT_NE(second_world, first[0]);
+    EXPECT_EQ(std::vector<ObjectId>(second.begin() + 1, second.end()),
+              std::vector<ObjectId>(first.begin() + 1, first.end()));
+    scene.reset();
+    EXPECT_NE(scene.world()->id, first[0]);
+    EXPECT_NE(scene.world()->id, second_world);
+    // The old worlds' ids are never handed to objects either.
+    for (int i = 0; i < 10; ++i) {
+        const ObjectId id = scene.add_object(scene.world(), "o", hostsim::kTypePoly)->id;
+        EXPECT_NE(id, first[0]);
+        EXPECT_NE(id, second_world);
+    }
+}
+
+TEST(SceneModel, DetachedObjectsKeepTheirIdsUntilFreedThenComeBackFirst) {
+    Scene scene;
+    const std::vector<ObjectId> ids = build_shape(scene);
+    SceneObject *a = scene.find_in_scene(ids[1]);
+    scene.detach(a);
+    const ObjectId while_held = scene.add_object(scene.world(), "c", hostsim::kTypePoly)->id;
+    for (ObjectId held : {ids[1], ids[2], ids[3]})
+        EXPECT_NE(while_held, held);
+    scene.destroy_detached(ids[1]);
+    // Most recently freed first, the subtree's root before its children.
+    EXPECT_EQ(scene.add_object(scene.world(), "d", hostsim::kTypePoly)->id, ids[1]);
+    EXPECT_EQ(scene.add_object(scene.world(), "e", hostsim::kTypePoly)->id, ids[2]);
+    EXPECT_EQ(scene.add_object(scene.world(), "f", hostsim::kTypePoly)->id, ids[3]);
+}
+
+TEST(SceneModel, RestartBeginsAgainFromOne) {
+    Scene scene;
+    build_shape(scene);
+    scene.reset();
+    build_shape(scene);
+    scene.restart();
+    EXPECT_EQ(scene.world()->id, ObjectId{1});
+    EXPECT_TRUE(scene.free_ids().empty());
+    EXPECT_EQ(scene.add_object(scene.world(), "o", hostsim::kTypePoly)->id, ObjectId{2});
+}
+
+TEST(SceneModel, TheTreeSearchAnswersAsTheTableDoes) {
+    Scene scene;
+    const std::vector<ObjectId> ids = build_shape(scene);
+    scene.detach(scene.find_in_scene(ids[1]));
+    for (ObjectId id : {ids[0], ids[1], ids[2], ids[3], ids[4], ObjectId{0}, ObjectId{999}, ~ObjectId{0}}) {
+        const HostObject *handle = hostsim::handle_of(id);
+        EXPECT_EQ(scene.tree_contains(handle), scene.find_in_scene(handle) != nullptr) << id;
+    }
 }
 
 TEST(SceneModel, DataTextsLiveInBlocksOfExactlyTheirLengthPlusOne) {
@@ -174,8 +245,8 @@ TEST(SceneModel, DataTextsLiveInBlocksOfExactlyTheirLengthPlusOne) {
     SceneObject *object = scene.add_object(scene.world(), "o", hostsim::kTypePoly);
     EXPECT_FALSE(object->has_data());
     EXPECT_EQ(object->data_block(), nullptr);
-    for (const std::string &text : {std::string(), std::string("x"), std::string("part no. 4711\n//dlayer3"),
-                                    std::string(1000, 'a')}) {
+    for (const std::string &text :
+         {std::string(), std::string("x"), std::string("part no. 4711\n//dlayer3"), std::string(1000, 'a')}) {
         object->set_data(text);
         const char *block = object->data_block();
         ASSERT_NE(block, nullptr);

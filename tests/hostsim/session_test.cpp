@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -113,13 +114,12 @@ TEST_F(HostInterface, SnapshotsAreOneMallocBlockAndRestoreLiveObjectsInOrder) {
     std::free(empty);
 }
 
-TEST_F(HostInterface, ListsAreTheHostsAndSafeForAnyHandle) {
+TEST_F(HostInterface, ListsAreTheHosts) {
     SceneObject *a = add("a");
     SceneObject *b = add("b");
     List *list = nullptr;
     list_add_item_head(&list, hostsim::handle_of(b->id));
     list_add_item_head(&list, hostsim::handle_of(a->id));
-    list_add_item_head(&list, hostsim::handle_of(0xdeadbeef));
     ac_selection_select_objectlist(list);
     List *copy = list_clone(list);
     list_free(&list);
@@ -132,16 +132,119 @@ TEST_F(HostInterface, ListsAreTheHostsAndSafeForAnyHandle) {
     EXPECT_EQ(selected->next->next, nullptr);
     list_free(&selected);
     list_free(&copy);
+    ac_selection_restore_from_snapshot(nullptr);
+    list_free(nullptr);
+}
 
+// Each host function that takes an object, called with a handle the scene does not hold.
+const std::pair<const char *, void (*)(HostObject *)> kObjectFunctions[] = {
+    {"ac_object_get_childrenlist", [](HostObject *object) { ac_object_get_childrenlist(object); }},
+    {"ac_object_get_num_children", [](HostObject *object) { ac_object_get_num_children(object); }},
+    {"ac_object_get_type", [](HostObject *object) { ac_object_get_type(object); }},
+    {"ac_object_get_data", [](HostObject *object) { ac_object_get_data(object); }},
+    {"object_set_userdata", [](HostObject *object) { object_set_userdata(object, "x"); }},
+    {"object_set_visible", [](HostObject *object) { object_set_visible(object, 0); }},
+    {"ac_unselect_object", [](HostObject *object) { ac_unselect_object(object); }},
+    {"ac_selection_select_objectlist",
+     [](HostObject *object) {
+         List node{object, nullptr};
+         ac_selection_select_objectlist(&node);
+     }},
+};
+
+using HostInterfaceDeathTest = HostInterface;
+
+TEST_F(HostInterfaceDeathTest, AStaleHandleStopsTheHostNamingTheFunctionAndTheHandle) {
+    const ObjectId released_id = add("released")->id;
+    std::string error;
+    ASSERT_TRUE(hostsim::delete_objects({released_id}, error));
+    const ObjectId held_id = add("held")->id;
+    ASSERT_TRUE(hostsim::delete_objects({held_id}, error));  // held by the history
+    ASSERT_TRUE(hostsim::set_undo_depth(1, error));          // lets the first delete go: its id is free
+    ASSERT_EQ(hostsim::current_scene().find_held(released_id), nullptr);
+    const std::pair<ObjectId, const char *> kStale[] = {
+        {held_id, "a deleted object"},
+        {released_id, "no object of this scene"},
+        {0x1234567, "no object of this scene"},
+        {0, "no object of this scene"},
+    };
+    for (const auto &[function, call] : kObjectFunctions) {
+        for (const auto &[id, what] : kStale) {
+            EXPECT_EXIT(call(hostsim::handle_of(id)), ::testing::ExitedWithCode(hostsim::kStaleHandleExit),
+                        std::string("hostsim: fatal: ") + function + " called with the stale handle " +
+                            std::to_string(id) + " .*" + what)
+                << function << " " << id;
+        }
+        EXPECT_EQ(object_exists(hostsim::handle_of(held_id)), 0);
+    }
+}
+
+TEST_F(HostInterface, LenientAnswersStaleHandlesAsIfNothingWereThere) {
+    hostsim::HostOptions options;
+    options.lenient = true;
+    hostsim::set_host_options(options);
     HostObject *garbage = hostsim::handle_of(0x1234567);
     EXPECT_EQ(object_exists(garbage), 0);
     EXPECT_EQ(ac_object_get_data(garbage), nullptr);
     EXPECT_EQ(ac_object_get_childrenlist(garbage), nullptr);
+    EXPECT_EQ(ac_object_get_type(garbage), -1);
     object_set_visible(garbage, 0);
     object_set_userdata(garbage, "x");
     ac_unselect_object(garbage);
-    ac_selection_restore_from_snapshot(nullptr);
-    list_free(nullptr);
+    List node{garbage, nullptr};
+    ac_selection_select_objectlist(&node);
+    EXPECT_EQ(hostsim::current_scene().selection().size(), 0u);
+}
+
+TEST_F(HostInterface, WithoutAHandleTableObjectExistsSearchesTheTreeAndAgrees) {
+    SceneObject *a = add("a");
+    SceneObject *below = hostsim::current_scene().add_object(a, "below", hostsim::kTypePoly);
+    SceneObject *deleted = add("deleted");
+    const std::vector<ObjectId> ids = {
+        hostsim::current_scene().world()->id, a->id, below->id, deleted->id, 0, 0xdeadbeef};
+    std::string error;
+    ASSERT_TRUE(hostsim::delete_objects({deleted->id}, error));
+    std::vector<int> with_table;
+    for (ObjectId id : ids)
+        with_table.push_back(object_exists(hostsim::handle_of(id)));
+    hostsim::HostOptions options;
+    options.handle_table = false;
+    hostsim::set_host_options(options);
+    std::vector<int> without_table;
+    for (ObjectId id : ids)
+        without_table.push_back(object_exists(hostsim::handle_of(id)));
+    EXPECT_EQ(without_table, with_table);
+    EXPECT_EQ(with_table, (std::vector<int>{1, 1, 1, 0, 0, 0}));
+}
+
+// A callback that unselects the first selected object, recording how deep in its own calls it is.
+std::vector<int> unselecting_depths;
+int unselecting_depth = 0;
+void unselect_first() {
+    ++unselecting_depth;
+    unselecting_depths.push_back(unselecting_depth);
+    if (SceneObject *first = hostsim::current_scene().selection().first())
+        ac_unselect_object(hostsim::handle_of(first->id));
+    --unselecting_depth;
+}
+
+TEST_F(HostInterface, ReentrantDispatchCallsTheCallbacksAgainFromInside) {
+    std::vector<ObjectId> ids;
+    for (const char *name : {"a", "b", "c"})
+        ids.push_back(add(name)->id);
+    ac_add_selection_changed_callback(unselect_first, 0);
+    std::string error;
+    for (bool reentrant : {false, true}) {
+        hostsim::HostOptions options;
+        options.reentrant_callbacks = reentrant;
+        hostsim::set_host_options(options);
+        unselecting_depths.clear();
+        ASSERT_TRUE(hostsim::select_objects(ids, error));
+        EXPECT_EQ(unselecting_depths,
+                  reentrant ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{1, 1, 1, 1}));
+        EXPECT_EQ(hostsim::current_scene().selection().size(), 0u);
+    }
+    ac_remove_selection_changed_callback(unselect_first);
 }
 
 TEST_F(HostInterface, AnyTypeComesBackAsSet) {
@@ -156,10 +259,6 @@ TEST_F(HostInterface, AnyTypeComesBackAsSet) {
         EXPECT_EQ(ac_object_get_type(handle), type);
         EXPECT_EQ(object->type(), type);
     }
-    std::string error;
-    ASSERT_TRUE(hostsim::delete_objects({object->id}, error)) << error;
-    EXPECT_EQ(ac_object_get_type(handle), 7) << "a deleted object is still held until its step goes";
-    EXPECT_EQ(object_exists(handle), 0);
 }
 
 TEST_F(HostInterface, TclCommandWithoutAnInterpreterIsLoggedAndFails) {

@@ -34,6 +34,7 @@ namespace eval harness {
         host::new
         host::undodepth 100
         host::synccallbacks 0
+        host::reentrantcallbacks 0
         host::selectmode 0
         host::version 5.0 21
         foreach record {messages dialogs tcllog} {
