@@ -14,12 +14,19 @@ struct HostObject;
 struct SelectionSnapshot;
 
 // The host's singly linked list node. A list is a pointer to its first node; null is empty.
+// Assumed, and no test here can prove it (hostsim compiles this very declaration, so it agrees
+// by construction): the host's node is exactly these two pointers, data first and next second,
+// with nothing after them that the host relies on when it walks or frees a list the plug-in built
+// with list_add_item_head, and the children list of an object holds object handles.
 struct List {
     void *data;  // an object handle, for every list this plug-in sees
     List *next;
 };
 
 // The record the host passes to AC3DPluginInit. Only the second field is read.
+// Assumed, and no test here can prove it (hostsim builds the record from this declaration): the
+// plug-in folder is the second pointer-sized field, a NUL-terminated text; the record is at least
+// two pointers long; what the first field holds, and anything after the second, is unknown.
 struct PluginInitRecord {
     void *host_reserved;
     const char *plugin_directory;  // folder holding layer.tcl, Windows form; owned by the host
@@ -35,6 +42,13 @@ typedef void (*SelectionChangedCallback)(void);
 // One step of the host's undo history. The host supplies the constructor, the destructor,
 // redo (which performs execute again) and repeat (which does nothing). A record handed to
 // add_undoable belongs to the host from then on and is deleted through the virtual destructor.
+// Assumed, and no test here can prove it (hostsim compiles this very class, so its tests agree by
+// construction): the host's class has this layout, a vtable pointer then two pointers of its own
+// data and nothing more, so sizeof(Undoable) and the offset of a derived record's first member
+// are the host's too; its virtual functions sit in the vtable in this order (the destructor's
+// slots, as the compiler's ABI lays them out, then execute, undo, redo, repeat); and the
+// constructor, destructor, redo and repeat are exported by the host under the names this
+// compiler gives them (see host.def for Windows).
 class HOST_API Undoable {
 public:
     Undoable();

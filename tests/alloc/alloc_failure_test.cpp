@@ -114,27 +114,46 @@ void layer_three(bool use_data) {
     run("voklayer_move", "3");
 }
 
+// What an operation must still have done when an allocation failed, beyond
+// leaving nothing half done: the parts of it that need no memory are done in
+// full.
+enum PartialResult : unsigned {
+    kNoPartialCheck = 0,
+    // Its "moved N objects to layer L" message counts exactly the members layer
+    // L has afterwards (it had none before): what could not be moved is not
+    // counted.
+    kMovedCountsOnlyWhatMoved = 1,
+    // Every member's data text carries its layer's marker, but for the one
+    // member whose new text could not be allocated: one failure does not stop
+    // the marking of the others.
+    kEveryOtherMemberMarked = 2,
+};
+
 // One operation under test: how to set it up (nothing failing), what to run,
-// and the fewest allocations of the plug-in's own it must make (so that a case
-// cannot pass by testing nothing).
+// the fewest allocations of the plug-in's own it must make (so that a case
+// cannot pass by testing nothing), and what it must still do when one fails.
 struct Operation {
     const char *label;
     void (*setup)();
     void (*act)();
     std::size_t fewest_allocations;
+    unsigned partial = kNoPartialCheck;
 };
 
 const Operation kOperations[] = {
-    {"move into a new table", [] { select(build_scene()); }, [] { run("voklayer_move", "3"); }, 4},
+    {"move into a new table", [] { select(build_scene()); }, [] { run("voklayer_move", "3"); }, 4,
+     kMovedCountsOnlyWhatMoved},
     {"move with markers",
      [] {
          const std::vector<ObjectId> top = build_scene();
          run("voklayer_usedata", "1");
          select(top);
      },
-     [] { run("voklayer_move", "5"); }, 4},
-    {"move between layers", [] { layer_three(true); }, [] { run("voklayer_move", "6"); }, 1},
-    {"use-data switch on", [] { layer_three(false); }, [] { run("voklayer_usedata", "1"); }, 4},
+     [] { run("voklayer_move", "5"); }, 4, kMovedCountsOnlyWhatMoved | kEveryOtherMemberMarked},
+    {"move between layers", [] { layer_three(true); }, [] { run("voklayer_move", "6"); }, 1,
+     kMovedCountsOnlyWhatMoved | kEveryOtherMemberMarked},
+    {"use-data switch on", [] { layer_three(false); }, [] { run("voklayer_usedata", "1"); }, 4,
+     kEveryOtherMemberMarked},
     {"use-data switch off", [] { layer_three(true); }, [] { run("voklayer_usedata", "0"); }, 0},
     {"refresh into a new table", [] { build_scene(); }, [] { run("voklayer_refreshlayerlist"); }, 4},
     {"refresh with markers",
@@ -279,6 +298,47 @@ bool told_out_of_memory() {
     return false;
 }
 
+// Empty when the run did what operation.partial asks of it; failed says whether
+// the armed allocation failed.
+std::string check_partial_result(const Operation &operation, bool failed) {
+    const LayerTable *table = get_instance();
+    if (table == nullptr)
+        return {};
+    std::string problems;
+    if ((operation.partial & kMovedCountsOnlyWhatMoved) != 0) {
+        int moved = -1;
+        int layer = -1;
+        for (const std::string &message : hostsim::session().records.messages) {
+            int count = 0;
+            int into = 0;
+            if (std::sscanf(message.c_str(), "layer : moved %d objects to layer %d", &count, &into) == 2) {
+                moved = count;
+                layer = into;
+            }
+        }
+        // Only a command that could not even set up the table says nothing.
+        if (layer < 0 || layer >= LAYER_COUNT) {
+            if (!failed || !told_out_of_memory())
+                problems += "no \"moved\" message; ";
+        } else if (moved != table->member_count(layer))
+            problems += "the message says " + std::to_string(moved) + " objects moved, layer " +
+                        std::to_string(layer) + " holds " + std::to_string(table->member_count(layer)) + "; ";
+    }
+    if ((operation.partial & kEveryOtherMemberMarked) != 0) {
+        int unmarked = 0;
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next) {
+                const SceneObject *object = hostsim::current_scene().find_in_scene(node->object);
+                if (object != nullptr && marker_rules::read(object->has_data(), object->data_text()) != layer)
+                    ++unmarked;
+            }
+        }
+        if (unmarked > (failed ? 1 : 0))
+            problems += std::to_string(unmarked) + " members without their layer's marker; ";
+    }
+    return problems;
+}
+
 // Lets go of everything: the plug-in's table and watcher, then the host's
 // history and scene.
 void release_everything() {
@@ -316,6 +376,9 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
     const std::string data = check_data_texts(before);
     if (!data.empty())
         problems += where + data + "\n";
+    const std::string partial = check_partial_result(operation, failed);
+    if (!partial.empty())
+        problems += where + partial + "\n";
     if (!failed)
         complete = outcome();
     else if (get_instance() != nullptr && !told_out_of_memory())
