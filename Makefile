@@ -5,7 +5,7 @@ BUILD_PACKAGES := cmake ninja-build g++ tcl8.6-dev tk8.6-dev libgtest-dev libgmo
                   libbenchmark-dev xvfb xauth
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 
-.PHONY: all deps build test demo check bench windows windows-check fuzz sanitize valgrind static screenshot clean
+.PHONY: all deps build test demo check bench bench-no-table windows windows-check fuzz sanitize valgrind static screenshot clean
 
 all: build
 
@@ -39,6 +39,15 @@ bench: build
 	        --benchmark_out_format=json || exit 1; \
 	done
 	@python3 scripts/bench-table.py $(foreach run,$(BENCH_RUNS),build/layer_bench.$(run).json) README.md
+
+# The same actions against a host that keeps no table of its objects (hostsim's --no-handle-table:
+# object_exists searches the scene's tree from the world), 1,000 to 100,000 objects, fewer
+# repetitions at the sizes where a walk turns quadratic (some minutes, one run of the program):
+# build/layer_bench_no_table.json and the second table in README.md.
+bench-no-table: build
+	@LAYER_BENCH_NO_HANDLE_TABLE=1 GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench \
+	    --benchmark_out=build/layer_bench_no_table.json --benchmark_out_format=json
+	@python3 scripts/bench-table.py --section no-table build/layer_bench_no_table.json README.md
 
 # The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.
 windows:
@@ -95,7 +104,7 @@ sanitize: deps
 # script runs in hostsim's windowed mode.
 VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
                     tests/e2e/entry_points.test tests/e2e/gui.test tests/e2e/marker.test \
-                    tests/e2e/scene_files.test tests/e2e/trace.test tests/e2e/watcher.test \
+                    tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/trace.test tests/e2e/watcher.test \
                     examples/tour.tcl
 VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \
             --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \

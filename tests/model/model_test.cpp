@@ -97,7 +97,8 @@ public:
     // -------------------------------------------------------------------
 
     void add(ObjectId id, ObjectId parent, int type) {
-        ModelObject &object = objects_[id];
+        // The host may hand out the id of an object it freed: a new object all the same.
+        ModelObject &object = objects_[id] = ModelObject{};
         object.parent = parent;
         object.type = type;
         objects_[parent].children.push_back(id);
@@ -124,6 +125,19 @@ public:
         step.roots = roots;
         perform_delete(step);
         push_step(std::move(step));
+    }
+
+    // host::new: every object, step and record of the old scene goes; the new world may have the
+    // old one's id. The layers keep what they hold: the plug-in is not told.
+    void replace_scene(ObjectId world) {
+        done_.clear();
+        undone_.clear();
+        objects_.clear();
+        world_ = world;
+        objects_[world].type = hostsim::kTypeWorld;
+        selection_.clear();
+        select_mode_ = 0;
+        ++reports_;  // always reported
     }
 
     bool undo() {
@@ -246,6 +260,7 @@ public:
             members.clear();
         use_data_ = false;
         marking_pending_ = false;
+        table_world_ = 0;
         watcher_ = false;
     }
 
@@ -351,8 +366,15 @@ private:
     bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
 
     void forget_replaced_scene() {
+        const bool same_world = table_world_ == 0 || table_world_ == world_;
+        table_world_ = world_;
         if (use_data_)
             return;
+        if (!same_world) {
+            for (auto &members : layers_)
+                members.clear();
+            return;
+        }
         bool any = false;
         bool one_exists = false;
         for (const auto &members : layers_) {
@@ -607,6 +629,7 @@ private:
     std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
     bool use_data_ = false;
     bool marking_pending_ = false;
+    ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;
@@ -776,11 +799,16 @@ const char *const kLayerCommands[] = {
 
 class Run {
 public:
-    explicit Run(unsigned seed) : random_(seed), model_(hostsim::current_scene().world()->id) {}
+    // With replaces, about one step in fifty replaces the whole scene (host::new), whose objects
+    // then take the handles of the old one's.
+    Run(unsigned seed, bool replaces)
+        : random_(seed), model_(hostsim::current_scene().world()->id), replaces_(replaces) {}
 
     // Performs one random operation on the host (and so the plug-in) and on the
     // model; returns what it did.
     std::string step() {
+        if (replaces_ && below(50) == 0)
+            return replace_scene();
         const unsigned pick = below(100);
         if (pick < 14)
             return add_object();
@@ -837,6 +865,14 @@ private:
         }
         return "add " + std::to_string(object->id) + " under " + std::to_string(parent) + " type " +
                std::to_string(type);
+    }
+
+    std::string replace_scene() {
+        std::string error;
+        if (!hostsim::new_scene(error))
+            return "new scene refused: " + error;
+        model_.replace_scene(hostsim::current_scene().world()->id);
+        return "new scene, world " + std::to_string(hostsim::current_scene().world()->id);
     }
 
     std::string delete_some() {
@@ -974,19 +1010,27 @@ private:
 
     std::mt19937 random_;
     ReferenceModel model_;
+    bool replaces_ = false;
 };
+
+// How a run's host treats scenes: never replaced, or replaced now and then with the world's
+// handle reused or not.
+enum class Replacing { kNever, kWorldReused, kFreshWorld };
 
 // Runs one seed from a fresh host and a cleared plug-in; empty when every step
 // agreed.
-std::string run_seed(unsigned seed) {
+std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever) {
     if (plugin_handlers().size() != 10)
         return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 10";
     QuietOutput quiet;
     hostsim::reset_session();
+    hostsim::HostOptions options;
+    options.reuse_world = replacing != Replacing::kFreshWorld;
+    hostsim::set_host_options(options);
     run_command("voklayer_clear", "", false);
     hostsim::session().records = hostsim::HostRecords();
 
-    Run run(seed);
+    Run run(seed, replacing != Replacing::kNever);
     std::array<std::string, LAYER_COUNT> labels;
     std::deque<std::string> recent;
     std::string failure;
@@ -1020,5 +1064,21 @@ TEST_P(ModelRun, AgreesWithTheReferenceModelAfterEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ModelRun, ::testing::Range(1u, 21u));
+
+// The same with the scene replaced at random steps: the objects of a new scene take the handles
+// of the old one's, which the layers may still hold, and the world keeps its handle or not.
+class ReplacedScenesRun : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ReplacedScenesRun, AgreesWithTheReferenceModelWithTheWorldReused) {
+    const std::string failure = run_seed(GetParam(), Replacing::kWorldReused);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+TEST_P(ReplacedScenesRun, AgreesWithTheReferenceModelWithAFreshWorld) {
+    const std::string failure = run_seed(GetParam(), Replacing::kFreshWorld);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReplacedScenesRun, ::testing::Range(101u, 111u));
 
 }  // namespace
