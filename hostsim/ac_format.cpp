@@ -5,6 +5,17 @@
 namespace hostsim {
 
 const char *const kAcNoFinalNewline = "\x01no final newline";
+const char *const kAcMainLineEnd = "\x01main line end\x02";
+
+std::string_view ac_main_line_end(const AcFile &file) {
+    constexpr std::string_view kMarker = "\x01main line end\x02";
+    for (const std::string &entry : file.trailer) {
+        std::string_view view(entry);
+        if (view.substr(0, kMarker.size()) == kMarker)
+            return view.substr(kMarker.size());
+    }
+    return "\n";
+}
 
 bool operator==(const AcObject &left, const AcObject &right) {
     return left.type == right.type && left.name == right.name && left.data == right.data &&

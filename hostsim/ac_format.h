@@ -4,6 +4,14 @@
 // host::save builds an AcFile from the scene and hands it to ac_write_file. A file read and
 // written back with no change is reproduced byte for byte, whatever line endings it used.
 //
+// Every line end convention is read: LF, CR LF, a lone CR, and any mix of them. Every kept line
+// carries its own line end, so it is written back exactly as it was; the lines the writer makes
+// end with the file's main convention (see ac_main_line_end).
+//
+// A file that deviates from the format in a way other readers tolerate is read as they read it,
+// with one warning per deviation (see AcReadResult); the writer then writes a correct file. A
+// file read without warnings is written back byte for byte.
+//
 // Every object keeps the lines it had in the file (`file_lines`). Most are kept raw; the lines
 // whose meaning lives in the object's own fields are replaced by slot lines, so that the writer
 // fills them from the object's current state:
@@ -36,6 +44,9 @@ namespace hostsim {
 // an object the plug-in must leave alone); it is written to a file as a poly.
 enum AcTypeCode : int { kAcWorld = 0, kAcPoly = 1, kAcGroup = 2, kAcLight = 3 };
 
+// The most warnings a read keeps: a hostile file cannot flood the terminal or the window.
+constexpr std::size_t kAcMostWarnings = 100;
+
 // The parent of the world, which has none.
 constexpr std::size_t kAcNoParent = static_cast<std::size_t>(-1);
 
@@ -53,27 +64,39 @@ struct AcObject {
 // reader lists them depth first, as the file does; the writer writes each object's children in
 // the order they appear in the list.
 //
-// The three vectors are all a scene needs to keep to write the file back as it was: lines the
-// writer adds end with "\r\n" when the header line did, and a file whose last line had no line
-// end has kAcNoFinalNewline as the last entry of its trailer.
+// The three vectors are all a scene needs to keep to write the file back as it was. Besides its
+// blank lines, the trailer holds two kinds of marker entries, which start with \x01: the file's
+// main line end (kAcMainLineEnd followed by it), and kAcNoFinalNewline when the file's last line
+// had no line end.
 struct AcFile {
     std::vector<std::string> preamble;  // header, MATERIAL lines, anything before the world; raw
     std::vector<AcObject> objects;
-    std::vector<std::string> trailer;  // the blank lines after the world; raw
+    std::vector<std::string> trailer;  // the blank lines after the world, raw; then markers
 };
 
-// The trailer's last entry when the file's last line had no line end.
+// The trailer's entry when the file's last line had no line end.
 extern const char *const kAcNoFinalNewline;
+// The start of the trailer's entry that names the main line end: "\n", "\r\n" or "\r" follows.
+extern const char *const kAcMainLineEnd;
+
+// The line end the file's lines mostly end with: the one lines made by the writer get. "\n" for
+// a file that names none (a scene made in memory).
+std::string_view ac_main_line_end(const AcFile &file);
 
 bool operator==(const AcObject &left, const AcObject &right);
 bool operator!=(const AcObject &left, const AcObject &right);
 bool operator==(const AcFile &left, const AcFile &right);
 bool operator!=(const AcFile &left, const AcFile &right);
 
-// `file` is meaningful only when `error` is empty; a refused file leaves it empty.
+// `file` and `warnings` are meaningful only when `error` is empty; a refused file leaves them
+// empty.
 struct AcReadResult {
     AcFile file;
     std::string error;  // "SOURCE:LINE: reason"
+    // One "SOURCE:LINE: warning: reason" per deviation the reader tolerated, in file order;
+    // empty for a file that follows the format. At most kAcMostWarnings, the last of them then
+    // saying how many more there were.
+    std::vector<std::string> warnings;
     bool ok() const { return error.empty(); }
 };
 

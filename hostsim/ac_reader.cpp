@@ -1,12 +1,22 @@
 // The .ac reader. It walks the whole file held in memory with string_views (a million small
 // objects must load in seconds) and does not recurse: objects are kept flat and nesting is
 // tracked with an explicit stack.
+//
+// Where a file deviates from the format the way real exporters do, the reader takes what is there
+// as other readers take it, warns once per deviation, and mends the kept lines where the writer
+// would not (the counts of vertex rows, surfaces and references), so the file it writes is
+// correct. What it cannot make sense of is an error, and nothing of the file is kept.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "hostsim/ac_format.h"
+#include "hostsim/ac_line_cursor.h"
 #include "hostsim/ac_syntax.h"
 
 namespace hostsim {
@@ -15,97 +25,81 @@ namespace {
 
 using namespace ac_syntax;
 
-// Walks the file line by line, and byte by byte through data texts, keeping the line number.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
-
-    bool at_end() const { return position_ >= text_.size(); }
-    std::size_t line_number() const { return line_number_; }
-
-    std::string_view peek_line() const {
-        std::size_t end = line_end();
-        return text_.substr(position_, end - position_);
-    }
-
-    std::string_view take_line() {
-        std::size_t end = line_end();
-        std::string_view line = text_.substr(position_, end - position_);
-        position_ = end < text_.size() ? end + 1 : end;
-        ++line_number_;
-        return line;
-    }
-
-    // Takes exactly `count` bytes, or nothing when fewer are left.
-    bool take_bytes(std::uint64_t count, std::string_view &bytes) {
-        if (count > text_.size() - position_)
-            return false;
-        bytes = text_.substr(position_, static_cast<std::size_t>(count));
-        position_ += bytes.size();
-        for (char c : bytes)
-            line_number_ += c == '\n' ? 1 : 0;
-        return true;
-    }
-
-    // Takes the line end right here ("\n" or "\r\n"); false when something else follows.
-    bool take_line_end(std::string_view &line_end_text) {
-        std::string_view rest = text_.substr(position_);
-        if (rest.substr(0, 1) == "\n" || rest.substr(0, 2) == "\r\n") {
-            line_end_text = rest.front() == '\n' ? rest.substr(0, 1) : rest.substr(0, 2);
-            position_ += line_end_text.size();
-            ++line_number_;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::size_t line_end() const {
-        const void *found = std::memchr(text_.data() + position_, '\n', text_.size() - position_);
-        if (found == nullptr)
-            return text_.size();
-        return static_cast<std::size_t>(static_cast<const char *>(found) - text_.data());
-    }
-
-    std::string_view text_;
-    std::size_t position_ = 0;
-    std::size_t line_number_ = 1;  // of the line that starts at position_
-};
-
 // An object whose children are still being read.
 struct OpenObject {
     std::size_t index;
-    std::uint64_t children_left;
+    std::uint64_t children_read;
     std::uint64_t children_counted;
     std::size_t kids_line;
 };
 
+std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 class Reader {
 public:
-    Reader(std::string_view text, std::string_view source) : cursor_(text), source_(source) {}
+    Reader(std::string_view text, std::string_view source, std::string_view line_end)
+        : cursor_(text), source_(source), line_end_(line_end) {}
 
     // Fills `file` completely or reports the first fault in `error`.
     bool read(AcFile &file);
     const std::string &error() const { return error_; }
+    // What the read tolerated, in file order.
+    std::vector<std::string> take_warnings();
 
 private:
     bool fail(std::size_t line, const std::string &reason) {
         error_ = std::string(source_) + ":" + std::to_string(line) + ": " + reason;
         return false;
     }
+    void warn(std::size_t line, const std::string &reason);
     bool fail_count(std::size_t line, std::string_view keyword, CountStatus status, std::string_view text);
     bool read_count(std::size_t line_number, std::string_view line, std::uint64_t &count);
+    bool read_world(AcFile &file);
     bool read_object(std::string_view object_line, std::size_t object_line_number, AcObject &object,
                      std::uint64_t &children, std::size_t &kids_line);
     bool read_data(std::string_view line, std::size_t line_number, AcObject &object);
-    bool read_rows(AcObject &object, std::uint64_t count, std::string_view keyword, std::size_t count_line);
+    void read_rows(AcObject &object, std::uint64_t count, std::size_t count_line);
     bool read_surfaces(AcObject &object, std::uint64_t count, std::size_t count_line);
-    bool read_children(AcFile &file, std::vector<OpenObject> &open);
+    bool read_subtree(AcFile &file, std::vector<OpenObject> &open);
+    bool read_top_level(AcFile &file, bool has_world);
+    void mend_count(AcObject &object, std::size_t count_index, std::uint64_t found);
 
     LineCursor cursor_;
     std::string_view source_;
+    std::string_view line_end_;
     std::string error_;
+    std::vector<std::pair<std::size_t, std::string>> warnings_;  // line, reason
+    std::size_t unlisted_warnings_ = 0;
+    std::size_t first_unlisted_line_ = 0;
 };
+
+void Reader::warn(std::size_t line, const std::string &reason) {
+    if (warnings_.size() + 1 < kAcMostWarnings) {
+        warnings_.emplace_back(line, reason);
+        return;
+    }
+    if (unlisted_warnings_++ == 0 || line < first_unlisted_line_)
+        first_unlisted_line_ = line;
+}
+
+std::vector<std::string> Reader::take_warnings() {
+    // Most warnings come in file order; a few are known only once what follows has been read.
+    std::stable_sort(warnings_.begin(), warnings_.end(),
+                     [](const auto &left, const auto &right) { return left.first < right.first; });
+    if (unlisted_warnings_ > 0)
+        warnings_.emplace_back(first_unlisted_line_,
+                               plural(unlisted_warnings_, "more deviation", "more deviations") +
+                                   " from here on, not listed");
+    std::vector<std::string> texts;
+    texts.reserve(warnings_.size());
+    for (const auto &[line, reason] : warnings_)
+        texts.push_back(std::string(source_) + ":" + std::to_string(line) + ": warning: " + reason);
+    warnings_.clear();
+    unlisted_warnings_ = 0;
+    return texts;
+}
 
 bool Reader::fail_count(std::size_t line, std::string_view keyword, CountStatus status,
                         std::string_view text) {
@@ -131,6 +125,17 @@ bool Reader::read_count(std::size_t line_number, std::string_view line, std::uin
     return true;
 }
 
+// A count line kept among the object's lines says what was found, so the file written back
+// reads without this warning.
+void Reader::mend_count(AcObject &object, std::size_t count_index, std::uint64_t found) {
+    std::string &line = object.file_lines[count_index];
+    std::string mended(keyword_of(line));
+    mended += ' ';
+    mended += std::to_string(found);
+    mended += line_end_of(line);
+    line = std::move(mended);
+}
+
 bool Reader::read(AcFile &file) {
     if (cursor_.at_end())
         return fail(1, "empty file");
@@ -139,8 +144,8 @@ bool Reader::read(AcFile &file) {
         return fail(1, "expected AC3D header (\"AC3D\" and a version digit)");
     file.preamble.emplace_back(header);
 
-    // Everything up to the world is kept as it is: materials and whatever else a newer host
-    // writes there.
+    // Everything up to the first object is kept as it is: materials and whatever else a newer
+    // host writes there.
     for (;;) {
         if (cursor_.at_end())
             return fail(cursor_.line_number(), "no OBJECT world in the file");
@@ -148,60 +153,116 @@ bool Reader::read(AcFile &file) {
             break;
         file.preamble.emplace_back(cursor_.take_line());
     }
+    bool has_world = argument_of(cursor_.peek_line()) == "world";
+    if (has_world && !read_world(file))
+        return false;
+    if (!has_world) {
+        // The world is made here, as if in memory: the writer gives it its lines.
+        file.objects.emplace_back();
+        file.objects.back().type = kAcWorld;
+    }
+    if (!read_top_level(file, has_world))
+        return false;
+    if (line_end_ != "\n")
+        file.trailer.push_back(kAcMainLineEnd + std::string(line_end_));
+    return true;
+}
+
+bool Reader::read_world(AcFile &file) {
     std::size_t world_line_number = cursor_.line_number();
     std::string_view world_line = cursor_.take_line();
-    if (argument_of(world_line) != "world")
-        return fail(world_line_number, "the first object must be the world, found \"" +
-                                           std::string(trim_right(world_line)) + "\"");
-
     file.objects.emplace_back();
     std::uint64_t children = 0;
     std::size_t kids_line = 0;
     if (!read_object(world_line, world_line_number, file.objects.back(), children, kids_line))
         return false;
     std::vector<OpenObject> open;
-    open.push_back({0, children, children, kids_line});
-    if (!read_children(file, open))
-        return false;
+    open.push_back({0, 0, children, kids_line});
+    return read_subtree(file, open);
+}
 
-    while (!cursor_.at_end()) {
+// What follows the world: blank lines, and objects that other readers take as the world's
+// children (all of them when the file has no world).
+bool Reader::read_top_level(AcFile &file, bool has_world) {
+    std::size_t first_line = 0;
+    std::uint64_t count = 0;
+    for (;;) {
+        std::size_t blank_lines = 0;
+        while (!cursor_.at_end() && is_blank(cursor_.peek_line())) {
+            file.trailer.emplace_back(cursor_.take_line());
+            ++blank_lines;
+        }
+        if (cursor_.at_end())
+            break;
         std::size_t line_number = cursor_.line_number();
-        std::string_view line = cursor_.take_line();
-        if (!is_blank(line))
-            return fail(line_number,
-                        "unexpected text after the world: \"" + std::string(trim_right(line)) + "\"");
-        file.trailer.emplace_back(line);
+        std::string_view line = cursor_.peek_line();
+        if (keyword_of(line) != "OBJECT")
+            return fail(line_number, std::string(has_world ? "unexpected text after the world"
+                                                           : "unexpected text after the objects") +
+                                         ": \"" + std::string(trim_right(line)) + "\"");
+        // Blank lines before an object are its own.
+        std::vector<std::string> &own = file.trailer;
+        std::vector<std::string> lines(own.end() - static_cast<std::ptrdiff_t>(blank_lines), own.end());
+        own.resize(own.size() - blank_lines);
+        if (count++ == 0)
+            first_line = line_number;
+        std::vector<OpenObject> open;
+        open.push_back({0, 0, 1, line_number});
+        std::size_t first_object = file.objects.size();
+        if (!read_subtree(file, open))
+            return false;
+        std::vector<std::string> &kept = file.objects[first_object].file_lines;
+        kept.insert(kept.begin(), lines.begin(), lines.end());
     }
+    if (count == 0)
+        return true;
+    if (has_world)
+        warn(first_line, plural(count, "object follows", "objects follow") +
+                             " the world instead of being inside it: put under the world");
+    else
+        warn(first_line, "the first object is not the world: " +
+                             plural(count, "top-level object is", "top-level objects are") +
+                             " put under one");
     return true;
 }
 
-// Reads the objects below the world, depth first, without recursion.
-bool Reader::read_children(AcFile &file, std::vector<OpenObject> &open) {
+// Reads the objects counted by the open objects' kids lines, depth first, without recursion.
+// Children missing at the end of the file count as not there.
+bool Reader::read_subtree(AcFile &file, std::vector<OpenObject> &open) {
     while (!open.empty()) {
         OpenObject &parent = open.back();
-        if (parent.children_left == 0) {
+        if (parent.children_read == parent.children_counted) {
             open.pop_back();
             continue;
         }
-        --parent.children_left;
         std::size_t parent_index = parent.index;
         std::size_t parent_kids_line = parent.kids_line;
-        std::uint64_t parent_children = parent.children_counted;
 
         // Blank lines between objects belong to the object that follows them.
         AcObject child;
         child.parent = parent_index;
         while (!cursor_.at_end() && is_blank(cursor_.peek_line()))
             child.file_lines.emplace_back(cursor_.take_line());
-        if (cursor_.at_end())
-            return fail(parent_kids_line,
-                        "kids count " + std::to_string(parent_children) + " larger than what follows");
+        if (cursor_.at_end()) {
+            for (const OpenObject &missing : open) {
+                if (missing.children_read == missing.children_counted)
+                    continue;
+                warn(missing.kids_line,
+                     "kids count " + std::to_string(missing.children_counted) + ", but only " +
+                         plural(missing.children_read, "object follows", "objects follow") +
+                         ": the rest count as not there");
+            }
+            file.trailer.insert(file.trailer.end(), child.file_lines.begin(), child.file_lines.end());
+            open.clear();
+            return true;
+        }
         std::size_t object_line_number = cursor_.line_number();
         std::string_view object_line = cursor_.take_line();
         if (keyword_of(object_line) != "OBJECT")
             return fail(object_line_number, "expected OBJECT for a child counted by the kids line " +
                                                 std::to_string(parent_kids_line) + ", found \"" +
                                                 std::string(trim_right(object_line)) + "\"");
+        ++parent.children_read;
 
         std::uint64_t children = 0;
         std::size_t kids_line = 0;
@@ -209,7 +270,7 @@ bool Reader::read_children(AcFile &file, std::vector<OpenObject> &open) {
             return false;
         file.objects.push_back(std::move(child));
         if (children > 0)
-            open.push_back({file.objects.size() - 1, children, children, kids_line});
+            open.push_back({file.objects.size() - 1, 0, children, kids_line});
     }
     return true;
 }
@@ -227,8 +288,13 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
     std::size_t name_line = 0;
     std::size_t data_line = 0;
     for (;;) {
-        if (cursor_.at_end())
-            return fail(object_line_number, "missing kids: the object ends without a kids line");
+        if (cursor_.at_end()) {
+            // A file cut short: the writer gives the object the kids line it lacks.
+            warn(object_line_number, "the file ends before the object's kids line: taken as kids 0");
+            children = 0;
+            kids_line = object_line_number;
+            return true;
+        }
         std::size_t line_number = cursor_.line_number();
         std::string_view keyword = keyword_of(cursor_.peek_line());
         if (keyword == "OBJECT")
@@ -269,8 +335,9 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
         object.file_lines.push_back(make_raw(line));
         std::uint64_t count = 0;
         if (keyword == "numvert") {
-            if (!read_count(line_number, line, count) || !read_rows(object, count, keyword, line_number))
+            if (!read_count(line_number, line, count))
                 return false;
+            read_rows(object, count, line_number);
         } else if (keyword == "numsurf") {
             if (!read_count(line_number, line, count) || !read_surfaces(object, count, line_number))
                 return false;
@@ -278,48 +345,93 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
     }
 }
 
-// The data text is counted in bytes and may hold anything, line ends included.
+// The data text is counted in bytes and may hold anything, line ends included; a line end
+// follows it. A count that ends inside a line takes the line to its end; one that takes in the
+// line end after the text gives it back.
 bool Reader::read_data(std::string_view line, std::size_t line_number, AcObject &object) {
     std::uint64_t count = 0;
     if (!read_count(line_number, line, count))
         return false;
-    std::string_view text;
-    if (!cursor_.take_bytes(count, text))
+    std::string_view rest = cursor_.rest();
+    if (count > rest.size())
         return fail(line_number, "data count " + std::to_string(count) + " runs past the end of the file");
-    std::string_view line_end;
-    if (!cursor_.at_end() && !cursor_.take_line_end(line_end))
-        return fail(line_number,
-                    "the data text of " + std::to_string(count) + " bytes is not followed by a line end");
-    object.data = std::string(text);
+    std::size_t length = static_cast<std::size_t>(count);
+    std::string_view after = rest.substr(length);
+    std::size_t end_length = line_end_length(after);
+    if (end_length == 0 && !after.empty()) {
+        std::string_view text = rest.substr(0, length);
+        std::string_view text_end = line_end_of(text);
+        if (!text_end.empty()) {
+            length -= text_end.size();
+            end_length = text_end.size();
+            warn(line_number, "data count " + std::to_string(count) +
+                                  " takes in the line end after the text: the text is taken as " +
+                                  plural(length, "byte", "bytes"));
+        } else {
+            LineCursor line_rest(after);
+            std::string_view tail = line_rest.peek_line();
+            std::size_t tail_end = line_end_of(tail).size();
+            length += tail.size() - tail_end;
+            end_length = tail_end;
+            warn(line_number, "data count " + std::to_string(count) +
+                                  " ends inside a line: the text is taken to the end of the line, " +
+                                  plural(length, "byte", "bytes"));
+        }
+    }
+    object.data = std::string(rest.substr(0, length));
     std::string slot = make_slot(kDataSlot, line);
     slot += kSlotSeparator;
-    slot += line_end;
+    slot += rest.substr(length, end_length);
     object.file_lines.push_back(std::move(slot));
+    cursor_.skip(length + end_length);
     return true;
 }
 
-bool Reader::read_rows(AcObject &object, std::uint64_t count, std::string_view keyword,
-                       std::size_t count_line) {
-    for (std::uint64_t row = 0; row < count; ++row) {
-        if (cursor_.at_end() || !is_number_row(cursor_.peek_line()))
-            return fail(count_line, std::string(keyword) + " count " + std::to_string(count) +
-                                        " larger than what follows");
+// Vertex or reference rows; blank lines among them are kept and not counted. Rows missing before
+// the next line that is no row count as not there.
+void Reader::read_rows(AcObject &object, std::uint64_t count, std::size_t count_line) {
+    std::size_t count_index = object.file_lines.size() - 1;
+    std::uint64_t found = 0;
+    while (found < count && !cursor_.at_end()) {
+        std::string_view line = cursor_.peek_line();
+        bool blank = is_blank(line);
+        if (!blank && !is_number_row(line))
+            break;
         object.file_lines.push_back(make_raw(cursor_.take_line()));
+        found += blank ? 0 : 1;
     }
-    return true;
+    if (found == count)
+        return;
+    std::string keyword(keyword_of(object.file_lines[count_index]));
+    warn(count_line, keyword + " count " + std::to_string(count) + ", but only " +
+                         plural(found, "line follows", "lines follow") + ": the rest count as not there");
+    mend_count(object, count_index, found);
 }
 
-// Each surface: SURF, optional mat lines, refs K, K rows.
+// Each surface: SURF, optional mat lines, refs K, K rows. Surfaces missing before the next line
+// that is no surface count as not there, and so does one cut short by the end of the file.
 bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t count_line) {
-    for (std::uint64_t surface = 0; surface < count; ++surface) {
+    std::size_t count_index = object.file_lines.size() - 1;
+    std::uint64_t found = 0;
+    while (found < count) {
+        while (!cursor_.at_end() && is_blank(cursor_.peek_line()))
+            object.file_lines.push_back(make_raw(cursor_.take_line()));
         if (cursor_.at_end() || keyword_of(cursor_.peek_line()) != "SURF")
-            return fail(count_line, "numsurf count " + std::to_string(count) + " larger than what follows");
+            break;
+        std::size_t surface_start = object.file_lines.size();
         std::size_t surf_line = cursor_.line_number();
         object.file_lines.push_back(make_raw(cursor_.take_line()));
-        for (;;) {
-            if (cursor_.at_end())
-                return fail(surf_line, "SURF without refs");
+        bool complete = false;
+        while (!complete) {
+            if (cursor_.at_end()) {
+                object.file_lines.resize(surface_start);
+                break;
+            }
             std::string_view keyword = keyword_of(cursor_.peek_line());
+            if (keyword.empty()) {
+                object.file_lines.push_back(make_raw(cursor_.take_line()));
+                continue;
+            }
             if (keyword != "mat" && keyword != "refs")
                 return fail(surf_line, "SURF without refs (found \"" +
                                            std::string(trim_right(cursor_.peek_line())) + "\")");
@@ -329,11 +441,21 @@ bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t co
             if (keyword == "mat")
                 continue;
             std::uint64_t refs = 0;
-            if (!read_count(line_number, line, refs) || !read_rows(object, refs, keyword, line_number))
+            if (!read_count(line_number, line, refs))
                 return false;
-            break;
+            read_rows(object, refs, line_number);
+            complete = true;
         }
+        if (!complete)
+            break;
+        ++found;
     }
+    if (found == count)
+        return true;
+    warn(count_line, "numsurf count " + std::to_string(count) + ", but only " +
+                         plural(found, "surface follows", "surfaces follow") +
+                         ": the rest count as not there");
+    mend_count(object, count_index, found);
     return true;
 }
 
@@ -343,17 +465,28 @@ AcReadResult ac_read_text(std::string_view text, std::string_view source_name) {
     AcReadResult result;
     // Running out of memory on a huge file is an error like any other, not an exception.
     try {
-        Reader reader(text, source_name);
+        std::string_view line_end = main_line_end(text);
+        // A last line without a line end is read as if it had the main one; the trailer says to
+        // leave it off again.
+        bool final_line_end = text.empty() || text.back() == '\n' || text.back() == '\r';
+        std::string completed;
+        if (!final_line_end) {
+            completed.reserve(text.size() + line_end.size());
+            completed.append(text).append(line_end);
+        }
+        Reader reader(final_line_end ? text : std::string_view(completed), source_name, line_end);
         AcFile file;
         if (!reader.read(file)) {
             result.error = reader.error();
             return result;
         }
-        if (!text.empty() && text.back() != '\n')
+        if (!final_line_end)
             file.trailer.emplace_back(kAcNoFinalNewline);
+        result.warnings = reader.take_warnings();
         result.file = std::move(file);
     } catch (const std::bad_alloc &) {
         result.file = AcFile();
+        result.warnings.clear();
         result.error = std::string(source_name) + ": not enough memory to read the file";
     }
     return result;

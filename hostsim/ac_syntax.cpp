@@ -6,6 +6,9 @@
 namespace hostsim::ac_syntax {
 
 bool is_header(std::string_view line) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
     if (line.size() < 5 || line.substr(0, 4) != "AC3D")
         return false;
     char version = line[4];

@@ -24,8 +24,9 @@ constexpr std::string_view kRawSlot = "raw";
 // No real count comes near this; it keeps arithmetic on counts far from overflow.
 constexpr std::uint64_t kLargestCount = std::uint64_t{1} << 48;
 
+// Blanks, and the line end a kept line carries.
 inline bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 inline std::string_view trim_right(std::string_view text) {
@@ -44,24 +45,49 @@ inline bool is_blank(std::string_view line) {
     return trim_left(line).empty();
 }
 
-inline bool ends_with_cr(std::string_view line) {
-    return !line.empty() && line.back() == '\r';
+// The length of the line end at the start of `text`: 2 for CR LF, 1 for LF or a lone CR, 0 for
+// anything else.
+inline std::size_t line_end_length(std::string_view text) {
+    if (text.empty())
+        return 0;
+    if (text.front() == '\n')
+        return 1;
+    if (text.front() != '\r')
+        return 0;
+    return text.size() > 1 && text[1] == '\n' ? 2 : 1;
 }
 
-// The first word of a line: keywords stand at the very start of their line.
+// The line end a kept line ends with ("\r\n", "\n", "\r"), empty when it has none.
+inline std::string_view line_end_of(std::string_view line) {
+    if (line.empty())
+        return {};
+    if (line.back() == '\r')
+        return line.substr(line.size() - 1);
+    if (line.back() != '\n')
+        return {};
+    bool crlf = line.size() > 1 && line[line.size() - 2] == '\r';
+    return line.substr(line.size() - (crlf ? 2 : 1));
+}
+
+// The first word of a line, blanks before it skipped: the line's keyword.
 inline std::string_view keyword_of(std::string_view line) {
-    std::size_t end = 0;
+    std::size_t start = 0;
+    while (start < line.size() && is_space(line[start]))
+        ++start;
+    std::size_t end = start;
     while (end < line.size() && !is_space(line[end]))
         ++end;
-    return line.substr(0, end);
+    return line.substr(start, end - start);
 }
 
 // What follows the keyword, without the blanks around it.
 inline std::string_view argument_of(std::string_view line) {
-    return trim_right(trim_left(line.substr(keyword_of(line).size())));
+    std::string_view keyword = keyword_of(line);
+    std::size_t after = static_cast<std::size_t>(keyword.data() - line.data()) + keyword.size();
+    return trim_right(trim_left(line.substr(after)));
 }
 
-// "AC3D" and one hex digit, the format version.
+// "AC3D" and one hex digit, the format version, after a UTF-8 byte order mark if there is one.
 bool is_header(std::string_view line);
 
 // A vertex or surface reference row starts with a number.

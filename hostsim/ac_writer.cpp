@@ -28,37 +28,38 @@ Slot slot_of(std::string_view line) {
 
 class ObjectWriter {
 public:
-    ObjectWriter(std::string &out, bool crlf) : out_(out), crlf_(crlf) {}
+    // `line_end` ends the lines made here that replace no line of the file.
+    ObjectWriter(std::string &out, std::string_view line_end) : out_(out), line_end_(line_end) {}
 
     void write(const AcObject &object, std::size_t children, bool is_world);
+    // A kept line carries its own line end; one that has none gets the file's main one.
+    void write_line(std::string_view line) {
+        out_ += line;
+        if (line_end_of(line).empty())
+            out_ += line_end_;
+    }
 
 private:
-    // Ends a line we made: with "\r\n" where the line it replaces had one, or where the file
-    // uses them.
-    void end_line(bool crlf) {
-        if (crlf)
-            out_ += '\r';
-        out_ += '\n';
-    }
-    void write_original(std::string_view line) {
-        out_ += line;
-        out_ += '\n';
+    // Ends a line made here with the line end of the line it replaces, or else the file's main one.
+    void end_line(std::string_view original) {
+        std::string_view end = line_end_of(original);
+        out_ += end.empty() ? line_end_ : end;
     }
     void write_type(const AcObject &object, bool is_world, std::string_view original);
     void write_name(const AcObject &object, std::string_view original);
     void write_data(const AcObject &object, std::string_view original);
 
     std::string &out_;
-    bool crlf_;
+    std::string_view line_end_;
 };
 
 void ObjectWriter::write_type(const AcObject &object, bool is_world, std::string_view original) {
     std::string_view kind = kind_of_type(object.type, is_world);
     if (!original.empty() && keyword_of(original) == "OBJECT" && argument_of(original) == kind)
-        return write_original(original);
+        return write_line(original);
     out_ += "OBJECT ";
     out_ += kind;
-    end_line(original.empty() ? crlf_ : ends_with_cr(original));
+    end_line(original);
 }
 
 // A name is one line between double quotes: quotes inside it become single quotes and line
@@ -67,7 +68,7 @@ void ObjectWriter::write_name(const AcObject &object, std::string_view original)
     if (!object.name)
         return;
     if (!original.empty() && parse_name(original) == *object.name)
-        return write_original(original);
+        return write_line(original);
     out_ += "name \"";
     for (char c : *object.name) {
         if (c == '"')
@@ -77,7 +78,7 @@ void ObjectWriter::write_name(const AcObject &object, std::string_view original)
         out_ += c;
     }
     out_ += '"';
-    end_line(original.empty() ? crlf_ : ends_with_cr(original));
+    end_line(original);
 }
 
 // `original` is the data line, the separator, and the line end that followed the text.
@@ -94,17 +95,17 @@ void ObjectWriter::write_data(const AcObject &object, std::string_view original)
     const std::string &text = *object.data;
     std::optional<std::uint64_t> counted = count_in(data_line);
     if (!data_line.empty() && keyword_of(data_line) == "data" && counted && *counted == text.size()) {
-        write_original(data_line);
+        write_line(data_line);
     } else {
         out_ += "data ";
         out_ += std::to_string(text.size());
-        end_line(data_line.empty() ? crlf_ : ends_with_cr(data_line));
+        end_line(data_line);
     }
     out_ += text;
-    if (text_end == "\n" || text_end == "\r\n")
+    if (line_end_length(text_end) == text_end.size() && !text_end.empty())
         out_ += text_end;
     else
-        end_line(crlf_);
+        out_ += line_end_;
 }
 
 void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_world) {
@@ -152,24 +153,24 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
             write_data(object, slot.original);
         } else if (slot.kind == kHiddenSlot) {
             if (object.hidden)
-                write_original(slot.original);
+                write_line(slot.original);
         } else if (slot.kind == kRawSlot) {
-            write_original(slot.original);
+            write_line(slot.original);
         } else if (slot.kind != kKidsSlot) {
             // A plain line (no slot), or one whose slot this writer does not know: as it was.
-            write_original(line);
+            write_line(line);
         }
     }
     if (object.hidden && !has_hidden_slot) {
         out_ += "hidden";
-        end_line(crlf_);
+        out_ += line_end_;
     }
     std::optional<std::uint64_t> counted = count_in(kids_original);
     if (!kids_original.empty() && keyword_of(kids_original) == "kids" && counted && *counted == children)
-        return write_original(kids_original);
+        return write_line(kids_original);
     out_ += "kids ";
     out_ += std::to_string(children);
-    end_line(kids_original.empty() ? crlf_ : ends_with_cr(kids_original));
+    end_line(kids_original);
 }
 
 // Each object's children in list order, as offsets into one array.
@@ -212,17 +213,15 @@ AcWriteResult write_text(const AcFile &file) {
         return result;
     }
     std::string &out = result.text;
+    std::string_view line_end = ac_main_line_end(file);
+    ObjectWriter writer(out, line_end);
     // A scene made in memory has no header yet; the file would not read back without one.
     if (file.preamble.empty() || !is_header(file.preamble.front()))
-        out += "AC3Db\n";
-    for (const std::string &line : file.preamble) {
-        out += line;
-        out += '\n';
-    }
+        writer.write_line("AC3Db");
+    for (const std::string &line : file.preamble)
+        writer.write_line(line);
 
     ChildIndex index = index_children(file.objects);
-    bool crlf = !file.preamble.empty() && ends_with_cr(file.preamble.front());
-    ObjectWriter writer(out, crlf);
     std::vector<std::pair<std::size_t, std::size_t>> stack;  // object, next child position
     auto enter = [&](std::size_t object) {
         std::size_t children = index.first[object + 1] - index.first[object];
@@ -240,17 +239,17 @@ AcWriteResult write_text(const AcFile &file) {
         enter(child);
     }
 
-    bool final_newline = true;
+    bool final_line_end = true;
     for (const std::string &line : file.trailer) {
-        if (line == kAcNoFinalNewline) {
-            final_newline = false;
-            continue;
-        }
-        out += line;
-        out += '\n';
+        if (line == kAcNoFinalNewline)
+            final_line_end = false;
+        else if (line.empty() || line.front() != kSlotMark)
+            writer.write_line(line);
     }
-    if (!final_newline && !out.empty() && out.back() == '\n')
-        out.pop_back();
+    std::string_view written(out);
+    if (!final_line_end && written.size() >= line_end.size() &&
+        written.substr(written.size() - line_end.size()) == line_end)
+        out.resize(out.size() - line_end.size());
     return result;
 }
 

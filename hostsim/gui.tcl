@@ -12,7 +12,9 @@
 #   .menubar.file .menubar.edit .menubar.tools   the File, Edit and Tools menus
 #   .outliner.tree   the outliner: item id = object id, the item's text = the object's name,
 #                    columns type, visible (1/0) and data; tag "hidden" on hidden objects
-#   .status.message  the latest message; .status.summary the object and selection counts
+#   .status.message  the latest message, or after a load that gave warnings (host::warnings) and
+#                    until the next message, their count and the first of them;
+#                    .status.summary the object and selection counts
 # Settings:
 #   ::hostgui::autodialogs  1: the plug-in's modal dialogs (and the window's own error boxes)
 #                           are recorded and echoed but not shown, so that an unattended run
@@ -27,6 +29,11 @@ namespace eval ::hostgui {
     # Filling a Tk tree costs about a microsecond or two per row and column; past some tens of
     # thousands of rows a refresh would make the window sluggish for no one's benefit.
     variable max_rows 20000
+
+    # The status line's note on the last load's warnings, and how many messages there were
+    # then: a newer message takes the line back.
+    variable load_note {}
+    variable messages_at_load 0
 
     variable tree .outliner.tree
     # The ids shown, in the tree's order, and the world they were read under.
@@ -279,8 +286,14 @@ proc ::hostgui::refresh_edit_menu {} {
 
 proc ::hostgui::refresh_status {total} {
     variable max_rows
+    variable load_note
+    variable messages_at_load
     set messages [host::messages]
-    .status.message configure -text [expr {[llength $messages] ? [lindex $messages end] : ""}]
+    if {$load_note ne "" && [llength $messages] == $messages_at_load} {
+        .status.message configure -text $load_note
+    } else {
+        .status.message configure -text [expr {[llength $messages] ? [lindex $messages end] : ""}]
+    }
     set summary "$total object[expr {$total == 1 ? "" : "s"}]"
     if {$total > $max_rows} {
         append summary " (the outliner shows the first $max_rows)"
@@ -354,9 +367,43 @@ proc ::hostgui::new_scene {} {
 proc ::hostgui::open_scene {} {
     variable scene_types
     set path [tk_getOpenFile -parent . -title "Open scene" -filetypes $scene_types]
-    if {$path ne ""} {
-        ::hostgui::attempt "Cannot open the scene" host::load $path
+    if {$path ne "" && [::hostgui::attempt "Cannot open the scene" host::load $path]} {
+        ::hostgui::show_load_warnings $path
     }
+}
+
+# The warnings of a load the user asked for, in a box: the first ten, and how many more.
+proc ::hostgui::show_load_warnings {path} {
+    variable autodialogs
+    set warnings [host::warnings]
+    if {$autodialogs || ![llength $warnings]} {
+        return
+    }
+    set shown [lrange $warnings 0 9]
+    if {[llength $warnings] > 10} {
+        lappend shown "... and [expr {[llength $warnings] - 10}] more (host::warnings lists them)"
+    }
+    tk_messageBox -parent . -icon warning -type ok -title hostsim \
+        -message "[file tail $path] was read with [::hostgui::warning_count [llength $warnings]]:\
+            what the file lacked counts as not there, and saving writes a correct file." \
+        -detail [join $shown \n]
+}
+
+proc ::hostgui::warning_count {count} {
+    return "$count warning[expr {$count == 1 ? "" : "s"}]"
+}
+
+# After every load: the status line notes its warnings until the next message.
+proc ::hostgui::note_load_warnings {path} {
+    variable load_note
+    variable messages_at_load
+    set warnings [host::warnings]
+    set load_note {}
+    if {[llength $warnings]} {
+        set load_note "[file tail $path]: [::hostgui::warning_count [llength $warnings]],\
+            the first: [lindex $warnings 0]"
+    }
+    set messages_at_load [llength [host::messages]]
 }
 
 proc ::hostgui::save_scene {} {
@@ -442,8 +489,15 @@ proc ::hostgui::scene_file_changed {command code result operation} {
         return
     }
     switch -- [namespace tail [lindex $command 0]] {
-        new {set scene_file {}}
-        load - save {set scene_file [file normalize [lindex $command 1]]}
+        new {
+            set scene_file {}
+            set ::hostgui::load_note {}
+        }
+        load {
+            set scene_file [file normalize [lindex $command 1]]
+            ::hostgui::note_load_warnings $scene_file
+        }
+        save {set scene_file [file normalize [lindex $command 1]]}
     }
 }
 
@@ -451,4 +505,7 @@ proc ::hostgui::scene_file_changed {command code result operation} {
 proc ::hostgui::set_scene_file {path} {
     variable scene_file
     set scene_file [expr {$path eq "" ? "" : [file normalize $path]}]
+    if {$path ne ""} {
+        ::hostgui::note_load_warnings $path
+    }
 }

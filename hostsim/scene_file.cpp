@@ -1,6 +1,7 @@
 // Moving a scene between the model and the .ac format's flat object list.
 #include "hostsim/scene_file.h"
 
+#include <cstdio>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -72,6 +73,10 @@ bool load_scene(const std::string &path, std::string &error) {
         made.push_back(object);
     }
     session().scene_file = path;
+    session().load_warnings = std::move(read.warnings);
+    for (const std::string &warning : session().load_warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    std::fflush(stderr);
     notifications().report_change();
     return true;
 }

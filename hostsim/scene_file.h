@@ -8,7 +8,9 @@ namespace hostsim {
 
 // host::load: replaces the scene with the file's, clears the selection and the undo history, and
 // reports the selection change once, after the new scene is in place. A file that cannot be read
-// or parsed leaves everything as it was; error says "FILE: reason" or "FILE:LINE: reason".
+// or parsed leaves everything as it was; error says "FILE: reason" or "FILE:LINE: reason". The
+// deviations the reader tolerated are printed on standard error, one line each, and kept in
+// session().load_warnings (host::warnings).
 bool load_scene(const std::string &path, std::string &error);
 
 // host::save: writes the scene atomically. A scene loaded and saved unchanged is reproduced byte

@@ -54,6 +54,7 @@ void reset_session() {
     state.records = HostRecords();
     state.version = HostVersion();
     state.scene_file.clear();
+    state.load_warnings.clear();
     clear_call_counts();
 }
 

@@ -63,6 +63,8 @@ struct Session {
     HostRecords records;
     HostVersion version;
     std::string scene_file;  // the file last loaded or saved; empty for a new scene
+    // host::warnings: what the last successful load tolerated, "FILE:LINE: warning: reason".
+    std::vector<std::string> load_warnings;
     HostOptions options;     // read it here; change it with set_host_options
 };
 

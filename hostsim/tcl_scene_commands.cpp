@@ -42,6 +42,11 @@ int cmd_load(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
     return load_scene(text_of(objv[1]), error) ? TCL_OK : fail(interp, error);
 }
 
+int cmd_warnings(Tcl_Interp *interp, int, Tcl_Obj *const[]) {
+    Tcl_SetObjResult(interp, text_list(session().load_warnings));
+    return TCL_OK;
+}
+
 int cmd_save(Tcl_Interp *interp, int, Tcl_Obj *const objv[]) {
     std::string error;
     return save_scene(text_of(objv[1]), error) ? TCL_OK : fail(interp, error);
@@ -209,6 +214,7 @@ int cmd_generate(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
 const HostCommand kSceneCommands[] = {
     {"new", 0, 0, "", cmd_new, CommandEffect::kChanges},
     {"load", 1, 1, "FILE", cmd_load, CommandEffect::kChanges},
+    {"warnings", 0, 0, "", cmd_warnings, CommandEffect::kQuery},
     {"save", 1, 1, "FILE", cmd_save, CommandEffect::kChanges},
     {"world", 0, 0, "", cmd_world, CommandEffect::kQuery},
     {"objects", 0, 1, "?ID?", cmd_objects, CommandEffect::kQuery},

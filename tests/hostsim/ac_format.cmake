@@ -9,8 +9,10 @@ set(AC_MODELS_DIR "${AC_FORMAT_REPO_ROOT}/../shared/models" CACHE PATH
 
 add_executable(ac_format_tests
     ${AC_FORMAT_REPO_ROOT}/tests/hostsim/ac_format_test.cpp
+    ${AC_FORMAT_REPO_ROOT}/tests/hostsim/ac_deviations_test.cpp
     ${AC_FORMAT_REPO_ROOT}/hostsim/ac_files.cpp
     ${AC_FORMAT_REPO_ROOT}/hostsim/ac_format.cpp
+    ${AC_FORMAT_REPO_ROOT}/hostsim/ac_line_cursor.cpp
     ${AC_FORMAT_REPO_ROOT}/hostsim/ac_reader.cpp
     ${AC_FORMAT_REPO_ROOT}/hostsim/ac_syntax.cpp
     ${AC_FORMAT_REPO_ROOT}/hostsim/ac_writer.cpp)

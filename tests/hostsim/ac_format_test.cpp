@@ -1,6 +1,7 @@
 // The .ac reader and writer: real scenes round trip byte for byte, interpreted fields are written
 // from the objects' current state, bad files are refused with their line, deep and big scenes
-// load, and saving to a path is atomic.
+// load, and saving to a path is atomic. What the reader tolerates, and line ends of every
+// convention, are in ac_deviations_test.cpp.
 #include "hostsim/ac_format.h"
 
 #include <gtest/gtest.h>
@@ -428,42 +429,36 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
         {"AC3X\nOBJECT world\nkids 0\n", "test.ac:1: expected AC3D header"},
         {"OBJECT world\nkids 0\n", "test.ac:1: expected AC3D header"},
         {"AC3Db\nMATERIAL \"m\"\n", "test.ac:3: no OBJECT world"},
-        {"AC3Db\nOBJECT poly\nkids 0\n", "test.ac:2: the first object must be the world"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT box\nkids 0\n", "test.ac:4: unknown object kind \"box\""},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 12\n0 0 0\n1 1 1\nkids 0\n",
-         "test.ac:5: numvert count 12 larger than what follows"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0 0 0\n",
-         "test.ac:5: numvert count 2 larger than what follows"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 2\nSURF 0x20\nrefs 1\n0 0 0\nkids 0\n",
-         "test.ac:5: numsurf count 2 larger than what follows"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 1\nSURF 0x20\nmat 0\nrefs 3\n0 0 0\n"
-         "kids 0\n",
-         "test.ac:8: refs count 3 larger than what follows"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 1\nSURF 0x20\nmat 0\nkids 0\n",
          "test.ac:6: SURF without refs"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 40\nshort\nkids 0\n",
          "test.ac:5: data count 40 runs past the end of the file"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 3\nabcdef\nkids 0\n",
-         "test.ac:5: the data text of 3 bytes is not followed by a line end"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"a\"\nOBJECT poly\nkids 0\n",
          "test.ac:4: missing kids"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"a\"\n", "test.ac:4: missing kids"},
-        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 0\n", "test.ac:4: missing kids"},
         {"AC3Db\nOBJECT world\nkids -1\n", "test.ac:3: negative count"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert -3\nkids 0\n", "test.ac:5: negative count"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata -1\nkids 0\n", "test.ac:5: negative count"},
         {"AC3Db\nOBJECT world\nkids two\n", "test.ac:3: kids count is not a number"},
         {"AC3Db\nOBJECT world\nkids 99999999999999999999\n",
          "test.ac:3: kids count 99999999999999999999 is too large"},
-        {"AC3Db\nOBJECT world\nkids 3\nOBJECT poly\nkids 0\n\n",
-         "test.ac:3: kids count 3 larger than what follows"},
         {"AC3Db\nOBJECT world\nkids 1\nloc 0 0 0\n", "test.ac:4: expected OBJECT"},
-        {"AC3Db\nOBJECT world\nkids 0\nOBJECT poly\nkids 0\n", "test.ac:4: unexpected text after the world"},
         {"AC3Db\nOBJECT world\nkids 0\n\ntrailing words\n", "test.ac:5: unexpected text after the world"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"a\"\nname \"b\"\nkids 0\n",
          "test.ac:6: second name line in one object (the first is line 5)"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 1\na\ndata 1\nb\nkids 0\n",
          "test.ac:7: second data line in one object"},
+        // Where a deviation is tolerated, what follows it must still make sense.
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 1\nSURF 0x20\nmat 0\nloc 0 0 0\nkids 0\n",
+         "test.ac:6: SURF without refs"},
+        {"AC3Db\nOBJECT poly\nkids 0\nloc 0 0 0\n", "test.ac:4: unexpected text after the objects"},
+        {"AC3Db\nOBJECT poly\nkids 0\nOBJECT box\nkids 0\n", "test.ac:4: unknown object kind \"box\""},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 9\r\nab\r\n",
+         "test.ac:5: data count 9 runs past"},
+        {"AC3Db\rOBJECT world\rkids 1\rOBJECT poly\rname \"a\"\rOBJECT poly\rkids 0\r",
+         "test.ac:4: missing kids"},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 99999999999999999999\nkids 0\n",
+         "test.ac:5: numvert count 99999999999999999999 is too large"},
     };
     for (const Case &c : cases) {
         AcReadResult result = hostsim::ac_read_text(c.text, "test.ac");
@@ -473,6 +468,7 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
             << c.text << "\nerror: " << result.error << "\nexpected: " << c.error;
         EXPECT_TRUE(result.file.objects.empty() && result.file.preamble.empty())
             << "partial result for: " << c.text;
+        EXPECT_TRUE(result.warnings.empty()) << "warnings kept for: " << c.text;
     }
 }
 
@@ -527,9 +523,19 @@ TEST(AcFiles, UnreadableFilesNameThePathAndTheReason) {
     EXPECT_EQ(result.error, folder.path().string() + ": cannot read: it is a folder");
 
     std::string bad = (folder.path() / "bad.ac").string();
-    write_bytes(bad, "AC3Db\nOBJECT world\nkids 2\n");
+    write_bytes(bad, "AC3Db\nOBJECT world\nkids 1\nloc 0 0 0\n");
     result = hostsim::ac_read_file(bad);
-    EXPECT_EQ(result.error, bad + ":3: kids count 2 larger than what follows");
+    EXPECT_EQ(result.error.rfind(bad + ":4: expected OBJECT for a child counted by the kids line 3", 0), 0u)
+        << result.error;
+
+    // Warnings name the file they come from.
+    std::string short_kids = (folder.path() / "short.ac").string();
+    write_bytes(short_kids, "AC3Db\nOBJECT world\nkids 2\n");
+    result = hostsim::ac_read_file(short_kids);
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.warnings,
+              std::vector<std::string>{short_kids + ":3: warning: kids count 2, but only 0 "
+                                                    "objects follow: the rest count as not there"});
 }
 
 TEST(AcFiles, SavingReplacesTheFileKeepsItsPermissionsAndLeavesNoTemporary) {
