@@ -291,6 +291,77 @@ void BM_PurgeDead(benchmark::State &state) {
     destroy_instance(get_instance());
 }
 
+// With the use-data switch on, the markers are the membership: every walk reads each member's
+// data text once more, to see that it carries its layer's marker. The benchmarks below are the
+// walks above with the switch on, to be set beside them. They come last for a size: the busy
+// layer's extra members get their markers written into the scene here, which no benchmark before
+// them may see (the next size builds its scene afresh).
+
+// The table as a refresh with the switch on leaves it, kBusyLayer holding a tenth of the scene,
+// every member carrying its marker.
+LayerTable &marked_table_with_busy_layer(const GeneratedScene &scene) {
+    LayerTable &table = fresh_table();
+    table.set_use_data(1);
+    table.rebuild_from_scene(ac_get_world());
+    for (HostObject *object : scene.busy_extra)
+        table.assign(kBusyLayer, object);
+    table.write_all_markers();
+    return table;
+}
+
+void BM_HideLayerMarked(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = marked_table_with_busy_layer(scene);
+    select_world_children(scene);
+    time_each(
+        state, [] { hostsim::undo_history().clear(); },
+        [&table] {
+            table.set_layer_visibility(kBusyLayer, false);
+            std::string error;
+            hostsim::undo(error);
+        });
+    state.counters["members"] = table.member_count(kBusyLayer);
+    hostsim::undo_history().clear();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+void BM_SelectLayerMarked(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = marked_table_with_busy_layer(scene);
+    time_each(
+        state,
+        [] {
+            hostsim::undo_history().clear();
+            clear_selection();
+        },
+        [&table] { table.select_layer(kBusyLayer, true); });
+    state.counters["members"] = table.member_count(kBusyLayer);
+    hostsim::undo_history().clear();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+// Turning the switch on again: every member is checked, none needs writing.
+void BM_WriteAllMarkersMarked(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = marked_table_with_busy_layer(scene);
+    time_each(
+        state, [] {}, [&table] { table.write_all_markers(); });
+    state.counters["members"] = total_members(table);
+    destroy_instance(&table);
+}
+
+// A refresh with the switch on makes the layers from the markers alone: emptied, then rebuilt.
+void BM_RefreshMarked(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    marked_table_with_busy_layer(scene);
+    time_each(state, forget_host_records, [] { refresh_layers(); });
+    state.counters["members"] = total_members(*get_instance());
+    forget_host_records();
+    destroy_instance(get_instance());
+}
+
 struct BenchmarkEntry {
     const char *name;
     void (*function)(benchmark::State &);
@@ -305,6 +376,10 @@ const BenchmarkEntry kBenchmarks[] = {
     {"BM_SelectLayer", BM_SelectLayer},
     {"BM_WriteAllMarkers", BM_WriteAllMarkers},
     {"BM_PurgeDead", BM_PurgeDead},
+    {"BM_HideLayerMarked", BM_HideLayerMarked},
+    {"BM_SelectLayerMarked", BM_SelectLayerMarked},
+    {"BM_WriteAllMarkersMarked", BM_WriteAllMarkersMarked},
+    {"BM_RefreshMarked", BM_RefreshMarked},
 };
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
