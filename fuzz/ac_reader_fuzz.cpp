@@ -1,6 +1,8 @@
 // Fuzzes the .ac reader and writer. For every file the reader accepts:
-//  - writing it back gives the same bytes;
-//  - reading that again gives the same objects;
+//  - without warnings: writing it back gives the same bytes, and reading that again gives the
+//    same objects;
+//  - with warnings: the file written reads back without any, to the same objects, and is
+//    written back byte for byte;
 //  - after changing names, data texts, visibility and types the way a user would, the written
 //    file reads back with exactly those changes (changed names as the format can hold them).
 // Any difference aborts, and so does any crash or sanitizer report.
@@ -67,6 +69,20 @@ void edit_like_a_user(hostsim::AcFile &file) {
     }
 }
 
+// The objects' fields, the kept lines aside (a mended file's count lines differ).
+bool same_objects(const hostsim::AcFile &left, const hostsim::AcFile &right) {
+    if (left.objects.size() != right.objects.size())
+        return false;
+    for (std::size_t i = 0; i < left.objects.size(); ++i) {
+        const hostsim::AcObject &a = left.objects[i];
+        const hostsim::AcObject &b = right.objects[i];
+        if (a.type != b.type || a.name != b.name || a.data != b.data || a.hidden != b.hidden ||
+            a.parent != b.parent)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
@@ -76,12 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         require(first.file.objects.empty(), "a refused file left a partial result");
         return 0;
     }
+    require(first.warnings.size() <= hostsim::kAcMostWarnings, "more warnings than the limit");
     hostsim::AcWriteResult written = hostsim::ac_write_text(first.file);
     require(written.ok(), "an accepted file could not be written");
-    require(written.text == text, "an unchanged file was not written byte for byte");
     hostsim::AcReadResult second = hostsim::ac_read_text(written.text, "fuzz.ac");
     require(second.ok(), "a written file was refused");
-    require(second.file == first.file, "a written file read back differently");
+    require(second.warnings.empty(), "a written file has warnings");
+    if (first.warnings.empty()) {
+        require(written.text == text, "an unchanged file was not written byte for byte");
+        require(second.file == first.file, "a written file read back differently");
+    } else {
+        require(same_objects(second.file, first.file), "a mended file read back differently");
+        hostsim::AcWriteResult again = hostsim::ac_write_text(second.file);
+        require(again.ok() && again.text == written.text, "a mended file was not written byte for byte");
+    }
 
     hostsim::AcFile edited = first.file;
     edit_like_a_user(edited);

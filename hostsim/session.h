@@ -65,7 +65,7 @@ struct Session {
     std::string scene_file;  // the file last loaded or saved; empty for a new scene
     // host::warnings: what the last successful load tolerated, "FILE:LINE: warning: reason".
     std::vector<std::string> load_warnings;
-    HostOptions options;     // read it here; change it with set_host_options
+    HostOptions options;  // read it here; change it with set_host_options
 };
 
 // The process's one session, created on first use.
