@@ -298,6 +298,18 @@ bool told_out_of_memory() {
     return false;
 }
 
+// The count and the layer of a "layer : moved N objects to layer L" message,
+// into moved and layer; any other message leaves them as they are.
+void read_moved_message(const std::string &message, int &moved, int &layer) {
+    const std::string start = "layer : moved ";
+    const std::string middle = " objects to layer ";
+    const std::size_t at = message.find(middle);
+    if (message.rfind(start, 0) != 0 || at == std::string::npos)
+        return;
+    moved = std::stoi(message.substr(start.size(), at - start.size()));
+    layer = std::stoi(message.substr(at + middle.size()));
+}
+
 // Empty when the run did what operation.partial asks of it; failed says whether
 // the armed allocation failed.
 std::string check_partial_result(const Operation &operation, bool failed) {
@@ -308,14 +320,8 @@ std::string check_partial_result(const Operation &operation, bool failed) {
     if ((operation.partial & kMovedCountsOnlyWhatMoved) != 0) {
         int moved = -1;
         int layer = -1;
-        for (const std::string &message : hostsim::session().records.messages) {
-            int count = 0;
-            int into = 0;
-            if (std::sscanf(message.c_str(), "layer : moved %d objects to layer %d", &count, &into) == 2) {
-                moved = count;
-                layer = into;
-            }
-        }
+        for (const std::string &message : hostsim::session().records.messages)
+            read_moved_message(message, moved, layer);
         // Only a command that could not even set up the table says nothing.
         if (layer < 0 || layer >= LAYER_COUNT) {
             if (!failed || !told_out_of_memory())
