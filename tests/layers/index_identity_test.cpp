@@ -68,6 +68,7 @@ protected:
             if (object->child_count == 0)
                 handles.push_back(hostsim::handle_of(object->id));
         });
+        leaves = handles;
         pairs = colliding_pairs(handles);
         ASSERT_GE(pairs.size(), kPairsUsed) << "too few colliding handles among " << handles.size();
         pairs.resize(kPairsUsed);
@@ -85,6 +86,7 @@ protected:
         return node != nullptr ? node->object : nullptr;
     }
 
+    std::vector<HostObject *> leaves;
     std::vector<Pair> pairs;
     LayerTable *table = nullptr;
 };
@@ -197,6 +199,68 @@ TEST_F(CollisionTest, PurgeDropsTheDeletedOneOfAPairOnly) {
     EXPECT_EQ(LayerTableInspection::indexed_count(*table), static_cast<int>(kPairsUsed));
     EXPECT_EQ(check_table_invariants(*table), "");
 }
+
+// A cluster that wraps past the end of the slots: while the index is at its first size (16
+// slots; at most 11 entries before it grows), the handles whose tags start with 0xF all want the
+// last slot and spill over into the first ones, where the handles whose tags start with 0x0 (if
+// any) want to be. Removing any one must leave every other found.
+struct ClusterCase {
+    int wrapping;  // members wanting the last slot, assigned first
+    int spilled;   // members wanting the first slot, assigned after them
+    int removed;   // the member removed, by its place in the order of assignment
+};
+
+void PrintTo(const ClusterCase &test, std::ostream *out) {
+    *out << test.wrapping << " wrapping, " << test.spilled << " spilled, member " << test.removed
+         << " removed";
+}
+
+std::vector<ClusterCase> cluster_cases() {
+    std::vector<ClusterCase> cases;
+    for (const auto &[wrapping, spilled] : {std::pair{6, 0}, std::pair{6, 4}, std::pair{2, 1}}) {
+        for (int removed = 0; removed < wrapping + spilled; ++removed)
+            cases.push_back({wrapping, spilled, removed});
+    }
+    return cases;
+}
+
+class WrappingClusterTest : public CollisionTest, public ::testing::WithParamInterface<ClusterCase> {};
+
+TEST_P(WrappingClusterTest, RemovingAnyMemberLeavesTheOthersFound) {
+    const ClusterCase &test = GetParam();
+    std::vector<HostObject *> members;
+    for (const auto &[top, count] : {std::pair{0xFu, test.wrapping}, std::pair{0x0u, test.spilled}}) {
+        int wanted = count;
+        for (HostObject *leaf : leaves) {
+            if (wanted > 0 && tag_of(leaf) >> 28 == top) {
+                members.push_back(leaf);
+                --wanted;
+            }
+        }
+    }
+    const auto total = static_cast<std::size_t>(test.wrapping + test.spilled);
+    ASSERT_EQ(members.size(), total);
+    for (std::size_t at = 0; at < total; ++at)
+        ASSERT_TRUE(table->assign(static_cast<int>(at % 2), members[at]));
+
+    const auto removed = static_cast<std::size_t>(test.removed);
+    const int removed_layer = static_cast<int>(removed % 2);
+    table->remove_node(removed_layer, table->find_node(removed_layer, members[removed]));
+
+    for (std::size_t at = 0; at < total; ++at) {
+        const int layer = static_cast<int>(at % 2);
+        EXPECT_EQ(found(layer, members[at]), at == removed ? nullptr : members[at]) << "member " << at;
+    }
+    EXPECT_EQ(LayerTableInspection::indexed_count(*table), static_cast<int>(total) - 1);
+    EXPECT_EQ(check_table_invariants(*table), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, WrappingClusterTest, ::testing::ValuesIn(cluster_cases()),
+                         [](const auto &test) {
+                             return std::to_string(test.param.wrapping) + "Wrapping" +
+                                    std::to_string(test.param.spilled) + "SpilledRemoving" +
+                                    std::to_string(test.param.removed);
+                         });
 
 // remove_node given a node of another table: nothing happens to either table. The node's object
 // relates to this table's members as the case says.
