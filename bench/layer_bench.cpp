@@ -11,6 +11,13 @@
 // 100,000 objects (some 25 MB of host objects) would otherwise sit in this machine's last-level
 // cache and one of 1,000,000 would not, and the ratio between them would measure the cache, not
 // the algorithm.
+//
+// hostsim runs strict, as in the tests (a stale handle would stop the program). With the
+// environment variable LAYER_BENCH_NO_HANDLE_TABLE=1 (`make bench-no-table`) it runs as a host
+// that keeps no table of its objects: object_exists searches the scene's tree from the world, so
+// a walk asking it about every member costs the members times the scene. The sizes then stop at
+// 100,000 and such walks repeat fewer times at the larger sizes, so the whole run stays within
+// minutes.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -19,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
@@ -54,12 +63,16 @@ struct GeneratedScene {
 
 GeneratedScene cached;
 
+// The host's options for every scene (reset_session brings back the defaults).
+hostsim::HostOptions host_options;
+
 // The scene of n objects in a fresh host, built on the first call for that size.
 const GeneratedScene &scene_of(std::size_t n) {
     if (cached.size == n)
         return cached;
     destroy_instance(get_instance());
     hostsim::reset_session();
+    hostsim::set_host_options(host_options);
     hostsim::Scene &scene = hostsim::current_scene();
     scene.generate(n, kFanout);
 
@@ -365,24 +378,36 @@ void BM_RefreshMarked(benchmark::State &state) {
 struct BenchmarkEntry {
     const char *name;
     void (*function)(benchmark::State &);
+    // The action asks object_exists about every member of a layer, so without a handle table
+    // (each answer a search of the scene) it costs the members times the scene: it repeats
+    // fewer times at the larger sizes.
+    bool asks_about_every_member;
 };
 
 const BenchmarkEntry kBenchmarks[] = {
-    {"BM_SceneWalk", BM_SceneWalk},
-    {"BM_Rebuild", BM_Rebuild},
-    {"BM_Refresh", BM_Refresh},
-    {"BM_MoveSelection", BM_MoveSelection},
-    {"BM_HideLayer", BM_HideLayer},
-    {"BM_SelectLayer", BM_SelectLayer},
-    {"BM_WriteAllMarkers", BM_WriteAllMarkers},
-    {"BM_PurgeDead", BM_PurgeDead},
-    {"BM_HideLayerMarked", BM_HideLayerMarked},
-    {"BM_SelectLayerMarked", BM_SelectLayerMarked},
-    {"BM_WriteAllMarkersMarked", BM_WriteAllMarkersMarked},
-    {"BM_RefreshMarked", BM_RefreshMarked},
+    {"BM_SceneWalk", BM_SceneWalk, false},
+    {"BM_Rebuild", BM_Rebuild, false},
+    {"BM_Refresh", BM_Refresh, true},
+    {"BM_MoveSelection", BM_MoveSelection, false},
+    {"BM_HideLayer", BM_HideLayer, true},
+    {"BM_SelectLayer", BM_SelectLayer, true},
+    {"BM_WriteAllMarkers", BM_WriteAllMarkers, true},
+    {"BM_PurgeDead", BM_PurgeDead, true},
+    {"BM_HideLayerMarked", BM_HideLayerMarked, true},
+    {"BM_SelectLayerMarked", BM_SelectLayerMarked, true},
+    {"BM_WriteAllMarkersMarked", BM_WriteAllMarkersMarked, true},
+    {"BM_RefreshMarked", BM_RefreshMarked, true},
 };
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
+constexpr int kRepetitions = 27;
+
+// Without a handle table: the sizes up to 100,000, and how often an action that asks about every
+// member repeats at each (at 100,000 one run of such an action takes up to a minute).
+const long kNoTableSizes[] = {1000, 10000, 100000};
+int no_table_repetitions(long size) {
+    return size <= 1000 ? kRepetitions : size <= 10000 ? 9 : 1;
+}
 
 // Writes to a file descriptor: the results' way out while stdout and stderr are silenced.
 class DescriptorBuffer : public std::streambuf {
@@ -431,15 +456,23 @@ int main(int argc, char **argv) {
     mallopt(M_TOP_PAD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
+    const char *no_table = std::getenv("LAYER_BENCH_NO_HANDLE_TABLE");
+    host_options.handle_table = !(no_table && std::strcmp(no_table, "1") == 0);
+    std::vector<long> sizes(std::begin(kSizes), std::end(kSizes));
+    if (!host_options.handle_table)
+        sizes.assign(std::begin(kNoTableSizes), std::end(kNoTableSizes));
+
     // Sizes in the outer loop: each scene is built once and serves every benchmark.
-    for (const long size : kSizes) {
+    for (const long size : sizes) {
         for (const BenchmarkEntry &entry : kBenchmarks) {
             benchmark::RegisterBenchmark(entry.name, entry.function)
                 ->Arg(size)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
-                ->Repetitions(27)
+                ->Repetitions(host_options.handle_table || !entry.asks_about_every_member
+                                  ? kRepetitions
+                                  : no_table_repetitions(size))
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
         }

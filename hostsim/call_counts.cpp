@@ -56,7 +56,10 @@ std::array<std::size_t, kFunctionCount> counts{};
 
 const char *host_function_name(HostFunction function) {
     const auto index = static_cast<std::size_t>(function);
-    return index < kFunctionCount ? kFunctionNames[index] : "(no host function)";
+    if (index >= kFunctionCount)
+        return "(no host function)";
+    const char *name = kFunctionNames[index];
+    return name;
 }
 
 void count_call(HostFunction function) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Turns layer_bench's JSON results into the README's benchmark table.
 
-Usage: bench-table.py RESULTS.json [RESULTS.json ...] README.md
+Usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] README.md
+
+--section no-table: the results of `make bench-no-table` (hostsim without a handle table); the
+table goes between <!-- bench-no-table:start --> and <!-- bench-no-table:end --> instead.
 
 Several result files are runs of the program one after another: each benchmark's fastest
 repetition over all of them counts. On a shared machine the largest scene's times move from one
@@ -17,8 +20,15 @@ import json
 import sys
 from pathlib import Path
 
-START = "<!-- bench:start -->"
-END = "<!-- bench:end -->"
+# The README section each kind of run fills: its markers, the make target that regenerates it
+# and what the first line says about how it was measured.
+SECTIONS = {
+    "default": ("bench", "make bench",
+                "hostsim strict, with its handle table"),
+    "no-table": ("bench-no-table", "make bench-no-table",
+                 "hostsim strict and without a handle table (--no-handle-table: object_exists "
+                 "searches the scene's tree from the world)"),
+}
 
 # Display order; anything else the program measured follows in its own order.
 ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_HideLayer",
@@ -63,7 +73,16 @@ def verdict(ok):
     return "ok" if ok else "**over**"
 
 
-def render(context, runs, processes):
+def growth_verdict(ratio, sizes_ratio):
+    """ok for linear growth; quadratic when the time grew with the square of the size."""
+    if ratio <= LINEAR_LIMIT:
+        return "ok"
+    if ratio >= sizes_ratio * sizes_ratio / 2:
+        return "**quadratic**"
+    return "**over**"
+
+
+def render(context, runs, processes, section):
     sizes = sorted({size for _, size in runs})
     names = [name for name in ORDER if any(key[0] == name for key in runs)]
     names += sorted({name for name, _ in runs} - set(names))
@@ -73,8 +92,9 @@ def render(context, runs, processes):
     date = context.get("date", "")
     cpus = context.get("num_cpus", "?")
     over = f"the repetitions of {processes} runs of the program" if processes > 1 else "the repetitions"
-    lines.append(f"Time per object of the scene, in nanoseconds (fastest of {over}, as noise only adds time; "
-                 f"{cpus} CPUs, {date}). Regenerate with `make bench`.")
+    _, target, how = SECTIONS[section]
+    lines.append(f"Time per object of the scene, in nanoseconds, measured with {how} (fastest of {over}, "
+                 f"as noise only adds time; {cpus} CPUs, {date}). Regenerate with `{target}`.")
     lines.append("")
     header = ["Action"] + [f"{size:,}" for size in sizes]
     if big:
@@ -90,7 +110,7 @@ def render(context, runs, processes):
             high, low = runs.get((name, big)), runs.get((name, previous))
             if high and low:
                 ratio = nanoseconds(high) / nanoseconds(low)
-                row.append(f"{ratio:.1f} {verdict(ratio <= LINEAR_LIMIT)}")
+                row.append(f"{ratio:.1f} {growth_verdict(ratio, big / previous)}")
             else:
                 row.append("-")
         lines.append("| " + " | ".join(row) + " |")
@@ -115,13 +135,15 @@ def render(context, runs, processes):
     return "\n".join(lines)
 
 
-def replace_section(readme_path, table):
+def replace_section(readme_path, table, section):
+    marker = SECTIONS[section][0]
+    start_line, end_line = f"<!-- {marker}:start -->", f"<!-- {marker}:end -->"
     path = Path(readme_path)
-    text = path.read_text() if path.exists() else f"{START}\n{END}\n"
-    start, end = text.find(START), text.find(END)
+    text = path.read_text() if path.exists() else f"{start_line}\n{end_line}\n"
+    start, end = text.find(start_line), text.find(end_line)
     if start < 0 or end < start:
-        sys.exit(f"bench-table.py: {readme_path} lacks the lines {START} and {END} in that order")
-    head = text[:start + len(START)]
+        sys.exit(f"bench-table.py: {readme_path} lacks the lines {start_line} and {end_line} in that order")
+    head = text[:start + len(start_line)]
     tail = text[end:]
     path.write_text(f"{head}\n{table}\n{tail}")
 
@@ -139,14 +161,20 @@ def fastest_of(results):
 
 
 def main(argv):
+    section = "default"
+    if len(argv) > 2 and argv[1] == "--section":
+        section = argv[2]
+        argv = argv[:1] + argv[3:]
+        if section not in SECTIONS:
+            sys.exit(f"bench-table.py: no section {section!r}; there are {', '.join(SECTIONS)}")
     if len(argv) < 3:
-        sys.exit("usage: bench-table.py RESULTS.json [RESULTS.json ...] README.md")
+        sys.exit("usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] README.md")
     results, readme = argv[1:-1], argv[-1]
     context, runs = fastest_of(results)
     if not runs:
         sys.exit(f"bench-table.py: no benchmark results in {' '.join(results)}")
-    table = render(context, runs, len(results))
-    replace_section(readme, table)
+    table = render(context, runs, len(results), section)
+    replace_section(readme, table, section)
     print(table)
 
 
