@@ -9,21 +9,41 @@
 #pragma once
 
 #include "layers/late_queue.h"
+#include "layers/layer_marker.h"
 #include "layers/layer_table.h"
 #include "layers/prefetch.h"
 
 template <typename Visit> void LayerTable::walk_members(int layer, Visit visit) {
+    // A batch of members at a time: while the markers prove membership, each member's data text is
+    // read, and the texts of a large scene lie anywhere in memory. Asking the host for a batch's
+    // texts one after another, and for their memory before reading any, lets those reads overlap
+    // instead of coming one after another.
+    constexpr int kBatch = 8;
+    const bool by_marker = markers_prove_membership();
+    LayerNode *batch[kBatch];
+    const char *texts[kBatch];
+    bool live[kBatch];
     for (LayerNode *node = heads[layer]; node != nullptr;) {
-        LayerNode *next = node->next;
-        // Nodes are mostly in order in memory, but a member moved in from another layer keeps its
-        // node where it was: asking for the one after next lets that load overlap this member.
-        if (next != nullptr)
-            prefetch(next->next);
-        if (is_member(node))
-            visit(node->object);
-        else
-            remove_node(layer, node);
-        node = next;
+        int count = 0;
+        for (; node != nullptr && count < kBatch; node = node->next) {
+            // Nodes are mostly in order in memory, but a member moved in from another layer keeps
+            // its node where it was: asking for the one after next lets that load overlap.
+            if (node->next != nullptr)
+                prefetch(node->next->next);
+            batch[count] = node;
+            live[count] = is_live(node->object);
+            texts[count] = live[count] && by_marker ? ac_object_get_data(node->object) : nullptr;
+            prefetch(texts[count]);
+            ++count;
+        }
+        // node is the first one after the batch: removing any of the batch leaves it as it is.
+        for (int at = 0; at < count; ++at) {
+            const bool member = live[at] && (!by_marker || parse_marker(texts[at]) == layer);
+            if (member)
+                visit(batch[at]->object);
+            else
+                remove_node(layer, batch[at]);
+        }
     }
 }
 
