@@ -3,7 +3,9 @@
 
 BUILD_PACKAGES := cmake ninja-build g++ tcl8.6-dev tk8.6-dev libgtest-dev libgmock-dev \
                   libbenchmark-dev xvfb xauth
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+# The plug-in for Windows in the Microsoft C++ ABI: clang, lld-link, llvm-dlltool, the Universal C
+# Runtime's import library from MinGW-w64, and objdump to read the DLL back.
+WINDOWS_PACKAGES := clang lld llvm mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
 
 .PHONY: all deps build test demo check bench bench-no-table windows windows-check fuzz sanitize valgrind static screenshot clean
 
@@ -49,15 +51,18 @@ bench-no-table: build
 	    --benchmark_out=build/layer_bench_no_table.json --benchmark_out_format=json
 	@python3 scripts/bench-table.py --section no-table build/layer_bench_no_table.json README.md
 
-# The plug-in for 64-bit Windows, cross-built with MinGW-w64: build-windows/layer.p.
+# The plug-in for 64-bit Windows in the Microsoft C++ ABI, the host's: build-windows/layer.p.
+# A build-windows/ configured with another toolchain (the MinGW build it once held) starts afresh.
 windows:
 	@scripts/install-deps.sh cmake ninja-build $(WINDOWS_PACKAGES)
-	@cmake --preset windows >/dev/null
+	@if [ -f build-windows/CMakeCache.txt ] && ! grep -q 'msvc-abi.cmake' build-windows/CMakeCache.txt; then \
+	    cmake --preset windows --fresh >/dev/null; else cmake --preset windows >/dev/null; fi
 	@cmake --build --preset windows
 
-# The Windows plug-in's export and import tables, read back from the DLL.
+# The Windows plug-in's export and import tables, read back from the DLL: the four entry points,
+# the host's functions and Undoable under the Microsoft names of host/host-msvc.def, the UCRT.
 windows-check: windows
-	@scripts/check-windows-dll.sh build-windows/layer.p
+	@scripts/check-windows-dll.sh --def host/host-msvc.def build-windows/layer.p
 
 # The libFuzzer targets (clang, ASan, UBSan) in build-fuzz/, each run FUZZ_SECONDS over a copy of
 # its seed corpus (new inputs stay in build-fuzz/, not in the repository) and, read only, the

@@ -1,19 +1,26 @@
 # The plug-in on Windows: how layer.p meets the host program it is loaded into.
 #
 # On Windows the host's functions (host/host.h) are imported from the host's .exe by name, through
-# an import library. With MinGW-w64 the build makes that library itself from host/host.def; with
-# MSVC (or to use the host's own library with MinGW) give its path in LAYER_HOST_IMPORT_LIBRARY.
+# an import library. The windows preset makes that library itself from host/host-msvc.def; with
+# MSVC (or to use the host's own library) give its path in LAYER_HOST_IMPORT_LIBRARY.
 # The four entry points are the module's only exports: they are marked PLUGIN_API (dllexport)
 # and nothing else is.
 #
-# The C++ base class Undoable crosses the boundary, so the plug-in must be built by a compiler of
-# the host's C++ ABI: the MinGW build proves the code, the exports and the packaging, the release
-# for a host built with MSVC is made with MSVC against the host's import library.
+# The C++ base class Undoable crosses the boundary, so the plug-in must be built for the host's C++
+# ABI. A host built with Visual C++ has the Microsoft ABI: the release is built for it by clang
+# (cmake/msvc-abi.cmake, the windows preset) against an import library made from host/host-msvc.def.
 
 set(LAYER_HOST_MODULE "ac3d.exe" CACHE STRING
-    "File name of the host program the plug-in imports its functions from (MinGW import library)")
+    "File name of the host program the plug-in imports its functions from")
 set(LAYER_HOST_IMPORT_LIBRARY "" CACHE FILEPATH
-    "The host's own import library; when empty, MinGW builds one from host/host.def")
+    "The host's own import library; when empty, the build makes one from host/host-msvc.def")
+
+# clang with the GNU command line, generating code for the Microsoft ABI (cmake/msvc-abi.cmake).
+if(NOT MSVC AND CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+    set(LAYER_MSVC_ABI TRUE)
+else()
+    set(LAYER_MSVC_ABI FALSE)
+endif()
 
 # Like layer_core, the module's own source is built without RTTI and exceptions.
 if(MSVC)
@@ -30,12 +37,20 @@ else()
     target_compile_options(layer PRIVATE -fno-exceptions -fno-rtti)
 endif()
 
-if(MINGW)
-    # The compiler's runtime (libgcc, libstdc++, winpthread) linked in statically, so layer.p needs
-    # no MinGW DLL beside it. No automatic export: only what is marked dllexport leaves the module.
-    # A release drops the symbols and the runtime's debug information (three quarters of the file).
-    target_link_options(layer PRIVATE -static -static-libgcc -static-libstdc++
-        -Wl,--exclude-all-symbols $<$<CONFIG:Release>:-s>)
+if(LAYER_MSVC_ABI)
+    # No Microsoft runtime: our entry point, allocation functions and the like
+    # (msvc/runtime.cpp), the Universal C Runtime through MinGW-w64's import library of
+    # ucrtbase.dll, nothing linked by default (the objects name Microsoft's libcmt, which is not
+    # used). Only what is marked dllexport leaves the module; unreferenced code is dropped and a
+    # release carries no debug information.
+    if(NOT EXISTS "${LAYER_UCRT_LIBRARY}")
+        message(FATAL_ERROR "LAYER_UCRT_LIBRARY: no such file: ${LAYER_UCRT_LIBRARY} "
+                            "(Debian package mingw-w64-x86-64-dev)")
+    endif()
+    target_sources(layer PRIVATE ${CMAKE_SOURCE_DIR}/msvc/runtime.cpp)
+    target_link_options(layer PRIVATE -nostdlib -Wl,/NODEFAULTLIB -Wl,/ENTRY:layer_dll_entry
+        -Wl,/OPT:REF -Wl,/OPT:ICF)
+    target_link_libraries(layer PRIVATE "${LAYER_UCRT_LIBRARY}")
 endif()
 
 if(LAYER_HOST_IMPORT_LIBRARY)
@@ -46,29 +61,27 @@ if(LAYER_HOST_IMPORT_LIBRARY)
     return()
 endif()
 
-if(NOT MINGW)
+if(NOT LAYER_MSVC_ABI)
     message(FATAL_ERROR
-        "This compiler needs the host's own import library: its C++ names for Undoable are not the "
-        "ones host/host.def lists. Set LAYER_HOST_IMPORT_LIBRARY to its path.")
+        "This compiler needs the host's own import library: set LAYER_HOST_IMPORT_LIBRARY to its "
+        "path, or build with the windows preset (cmake/msvc-abi.cmake).")
 endif()
 
-if(NOT CMAKE_DLLTOOL)
-    find_program(CMAKE_DLLTOOL NAMES x86_64-w64-mingw32-dlltool dlltool REQUIRED)
-endif()
 find_program(LAYER_BASH bash REQUIRED)
+set(host_def_file ${CMAKE_SOURCE_DIR}/host/host-msvc.def)
+set(host_import_library ${CMAKE_BINARY_DIR}/host_import.lib)
 
 # The import library, remade when the interface changes. The definition file is checked against
 # the header first, so the two cannot drift apart unnoticed.
-set(host_import_library ${CMAKE_BINARY_DIR}/libhost_import.a)
 add_custom_command(
     OUTPUT ${host_import_library}
-    COMMAND ${LAYER_BASH} ${CMAKE_SOURCE_DIR}/scripts/check-host-def.sh
-            ${CMAKE_SOURCE_DIR}/host/host.h ${CMAKE_SOURCE_DIR}/host/host.def
-    COMMAND ${CMAKE_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/host/host.def
-            --dllname ${LAYER_HOST_MODULE} --output-lib ${host_import_library}
-    DEPENDS ${CMAKE_SOURCE_DIR}/host/host.def ${CMAKE_SOURCE_DIR}/host/host.h
+    COMMAND ${LAYER_BASH} ${CMAKE_SOURCE_DIR}/scripts/check-host-def.sh --abi msvc
+            ${CMAKE_SOURCE_DIR}/host/host.h ${host_def_file}
+    COMMAND ${CMAKE_DLLTOOL} -m i386:x86-64 -d ${host_def_file} -D ${LAYER_HOST_MODULE}
+            -l ${host_import_library}
+    DEPENDS ${host_def_file} ${CMAKE_SOURCE_DIR}/host/host.h
             ${CMAKE_SOURCE_DIR}/scripts/check-host-def.sh
-    COMMENT "Making the import library of ${LAYER_HOST_MODULE} from host/host.def"
+    COMMENT "Making the import library of ${LAYER_HOST_MODULE} from ${host_def_file}"
     VERBATIM)
 add_custom_target(host_import_library DEPENDS ${host_import_library})
 add_dependencies(layer host_import_library)

@@ -48,7 +48,7 @@ typedef void (*SelectionChangedCallback)(void);
 // are the host's too; its virtual functions sit in the vtable in this order (the destructor's
 // slots, as the compiler's ABI lays them out, then execute, undo, redo, repeat); and the
 // constructor, destructor, redo and repeat are exported by the host under the names this
-// compiler gives them (see host.def for Windows).
+// compiler gives them (see host-msvc.def for the Microsoft names on Windows).
 class HOST_API Undoable {
 public:
     Undoable();

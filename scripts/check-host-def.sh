@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Checks that the definition file of the host interface (host/host.def, from which the Windows
-# build makes its import library) lists exactly what host/host.h declares: every HOST_API function
-# by its C name, and every member of a HOST_API class that the host implements under the name
-# the MinGW-w64 (Itanium ABI) compiler gives it. A name missing from the list would surface only
-# as a link failure of the Windows build; a name left over would make the import library promise
-# something the host no longer has.
+# Checks that a definition file of the host interface lists exactly what host/host.h declares:
+# every HOST_API function by its C name, and every member of a HOST_API class that the host
+# implements under the name the C++ ABI gives it: the Microsoft ABI of Visual C++ for
+# host/host-msvc.def (from which the Windows build makes its import library and the Windows
+# stand-in host takes its export list), or the Itanium ABI of GCC and clang on Linux (and of
+# MinGW-w64). A name missing from the list would surface only as a link failure of the Windows
+# build; a name left over would make the import library promise something the host no longer has.
 #
-# Usage: scripts/check-host-def.sh [HEADER [DEF_FILE]]   (defaults: host/host.h host/host.def)
+# Usage: scripts/check-host-def.sh [--abi msvc|itanium] [HEADER [DEF_FILE]]
+#   (defaults: msvc, host/host.h, host/host-msvc.def)
 # Prints what differs and exits 1 when the two disagree, 2 when a declaration cannot be read.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+abi=msvc
+if [ "${1:-}" = "--abi" ]; then
+    [ $# -ge 2 ] || { echo "check-host-def: --abi needs itanium or msvc" >&2; exit 2; }
+    abi=$2
+    shift 2
+fi
+case "$abi" in
+    itanium | msvc) ;;
+    *) echo "check-host-def: unknown ABI $abi (msvc or itanium)" >&2; exit 2 ;;
+esac
 header=${1:-$root/host/host.h}
-def_file=${2:-$root/host/host.def}
+def_file=${2:-$root/host/host-msvc.def}
 
 for file in "$header" "$def_file"; do
     [ -r "$file" ] || { echo "check-host-def: cannot read $file" >&2; exit 2; }
@@ -28,13 +40,24 @@ sed -e 's://.*$::' -e '/^[[:space:]]*#/d' "$header" | tr '\n\t' '  ' \
 
 # The names the header asks for. A member the script cannot name with certainty (parameters,
 # qualifiers, operators) stops the check rather than being guessed.
-awk -v out="$work/expected" -v data_out="$work/data_allowed" '
+awk -v abi="$abi" -v out="$work/expected" -v data_out="$work/data_allowed" '
 function fail(message) { print "check-host-def: " message > "/dev/stderr"; failed = 1; exit 2 }
 function name_before_paren(text,    head, words, n) {
     head = substr(text, 1, index(text, "(") - 1)
     sub(/ +$/, "", head)
     n = split(head, words, /[ *&]+/)
     return words[n]
+}
+# The Microsoft ABI names a member without parameters of a class at namespace scope: a public
+# constructor ??0, a destructor ??1 (one name, virtual or not), any other member returning void
+# by its name; "U" marks a virtual member, "Q" a plain one, "EAA" a 64-bit non-const this.
+function msvc_name(class_name, name, text,    access, head) {
+    access = (text ~ /(^| )virtual /) ? "UEAA" : "QEAA"
+    if (name == class_name) return "??0" class_name "@@QEAA@XZ"
+    if (name == "~" class_name) return "??1" class_name "@@" access "@XZ"
+    head = substr(text, 1, index(text, "(") - 1)
+    if (head !~ /(^| )void +[A-Za-z_][A-Za-z_0-9]* *$/) fail("cannot name a member returning other than void: " text)
+    return "?" name "@" class_name "@@" access "XXZ"
 }
 function parameters_of(text,    rest) {
     rest = substr(text, index(text, "(") + 1)
@@ -43,7 +66,8 @@ function parameters_of(text,    rest) {
 class_name == "" && /^(class|struct) HOST_API [A-Za-z_][A-Za-z_0-9]* *(:.*)?\{$/ {
     split($0, words, / +/); class_name = words[3]; sub(/\{$/, "", class_name); depth = 1
     # A build with RTTI would import the type information of the class, listed as DATA.
-    print "_ZTI" length(class_name) class_name > data_out
+    if (abi == "msvc") print "??_R0?AV" class_name "@@@8" > data_out
+    else print "_ZTI" length(class_name) class_name > data_out
     next
 }
 class_name != "" {
@@ -57,6 +81,7 @@ class_name != "" {
     if (parameters !~ /^ *(void)? *$/) fail("cannot name a member with parameters: " $0)
     after = substr($0, index($0, ")") + 1)
     if (after !~ /^ *(override)? *;$/) fail("cannot name a qualified member: " $0)
+    if (abi == "msvc") { print msvc_name(class_name, name, $0) > out; next }
     prefix = "_ZN" length(class_name) class_name
     if (name == class_name) { print prefix "C1Ev" > out; print prefix "C2Ev" > out; next }
     if (name == "~" class_name) {

@@ -5,20 +5,26 @@
 #   - it exports exactly AC3DPluginInit, AC3DPluginExit, AC3DPluginAbout and AC3DPluginInfo,
 #     unmangled, and nothing else;
 #   - it imports from the host program and from Windows system DLLs only: no MinGW runtime DLL
-#     (libgcc_s, libstdc++, libwinpthread ...) has to sit beside it.
+#     (libgcc_s, libstdc++, libwinpthread ...) has to sit beside it;
+#   - with --def, every name it imports from the host is one the definition file lists (for the
+#     Microsoft-ABI build host/host-msvc.def: Undoable under its Microsoft names, no Itanium
+#     name), and its C runtime is the Universal C Runtime (ucrtbase.dll or its api-ms-win-crt-*
+#     sets), whose heap is the one an MSVC-built host allocates from: msvcrt.dll is refused.
 #
-# Usage: scripts/check-windows-dll.sh [--host MODULE] DLL
+# Usage: scripts/check-windows-dll.sh [--host MODULE] [--def DEF_FILE] DLL
 #   MODULE is the host program's file name; by default the LAYER_HOST_MODULE of the CMakeCache.txt
 #   beside the DLL, else ac3d.exe. OBJDUMP overrides the objdump used.
 # Exits 0 when all holds, 1 when something does not (each fault is printed), 2 on bad usage.
 set -euo pipefail
 
-usage() { echo "usage: $0 [--host MODULE] DLL" >&2; exit 2; }
+usage() { echo "usage: $0 [--host MODULE] [--def DEF_FILE] DLL" >&2; exit 2; }
 
 host_module=""
+def_file=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --host) [ $# -ge 2 ] || usage; host_module=$2; shift 2 ;;
+        --def) [ $# -ge 2 ] || usage; def_file=$2; shift 2 ;;
         -*) usage ;;
         *) break ;;
     esac
@@ -91,9 +97,28 @@ while IFS= read -r module; do
 done <<<"$imports"
 [ $host_imported -eq 1 ] || fault "imports nothing from the host program $host_module"
 
+if [ -n "$def_file" ]; then
+    [ -r "$def_file" ] || { echo "check-windows-dll: cannot read $def_file" >&2; exit 2; }
+    listed=$(awk '{ sub(/;.*/, "") } /^[ \t]*EXPORTS[ \t]*$/ { on = 1; next } on && NF { print $1 }' "$def_file")
+    # The names under the host's "DLL Name:" line: "\tRVA  HINT  NAME" rows up to the blank line.
+    host_names=$(awk -v host="${host_module,,}" '
+        /^[ \t]*DLL Name:/ { name = tolower($3); in_host = (name == host); next }
+        in_host && /^[ \t]*$/ { in_host = 0 }
+        in_host && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print $3 }' <<<"$tables")
+    while IFS= read -r name; do
+        [ -n "$name" ] || continue
+        grep -qxF -- "$name" <<<"$listed" || fault "imports from the host a name $def_file does not list: $name"
+    done <<<"$host_names"
+    grep -qi '^msvcrt\.dll$' <<<"$imports" &&
+        fault "uses msvcrt.dll, whose heap is not the Universal C Runtime's an MSVC-built host frees with"
+    grep -Eqi '^(ucrtbase\.dll|api-ms-win-crt-.*\.dll)$' <<<"$imports" ||
+        fault "does not use the Universal C Runtime (ucrtbase.dll)"
+fi
+
 if [ $faults -ne 0 ]; then
     echo "check-windows-dll: $dll: $faults fault(s)" >&2
     exit 1
 fi
 echo "check-windows-dll: $dll: 64-bit DLL exporting $(paste -sd ' ' <<<"$exports")"
 echo "check-windows-dll: imports from $(paste -sd ' ' <<<"$imports")"
+[ -z "$def_file" ] || echo "check-windows-dll: every name imported from $host_module is listed in $def_file"
