@@ -7,11 +7,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "hostsim/gui_view.h"
 #include "hostsim/tcl_bridge.h"
 
 namespace hostsim {
 
-// gui.tcl, embedded at build time (see CMakeLists.txt) so the program works from any folder.
+// gui.tcl and view.tcl, embedded at build time (see CMakeLists.txt) so the program works from any folder.
 extern const char kWindowScript[];
 
 namespace {
@@ -79,6 +80,7 @@ bool start_window(std::string &error) {
         error = std::string("Tk cannot start: ") + Tcl_GetStringResult(interp);
         return false;
     }
+    register_view_commands(interp);
     if (Tcl_EvalEx(interp, kWindowScript, -1, TCL_EVAL_GLOBAL) != TCL_OK ||
         Tcl_EvalEx(interp, "::hostgui::build", -1, TCL_EVAL_GLOBAL) != TCL_OK) {
         const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);

@@ -10,6 +10,7 @@
 #
 # Widgets, for tests and scripts:
 #   .menubar.file .menubar.edit .menubar.tools   the File, Edit and Tools menus
+#   .panes           the outliner (left) and the 3D view (right, see view.tcl) side by side
 #   .outliner.tree   the outliner: item id = object id, the item's text = the object's name,
 #                    columns type, visible (1/0) and data; tag "hidden" on hidden objects
 #   .status.message  the latest message, or after a load that gave warnings (host::warnings) and
@@ -61,14 +62,16 @@ proc ::hostgui::build {} {
     variable tree
 
     wm title . "hostsim - untitled"
-    wm geometry . 900x600
-    wm minsize . 420 240
+    wm geometry . 1200x680
+    wm minsize . 620 300
     wm protocol . WM_DELETE_WINDOW ::hostgui::quit
     catch {ttk::style theme use clam}
     . configure -background [ttk::style lookup . -background]
 
     ::hostgui::build_menus
 
+    # The outliner beside the view, in panes the user can resize.
+    ttk::panedwindow .panes -orient horizontal
     # The outliner. The data column takes whatever width is left, so no horizontal scrolling.
     ttk::frame .outliner
     ttk::treeview $tree -columns {type visible data} -selectmode extended \
@@ -78,10 +81,10 @@ proc ::hostgui::build {} {
     $tree heading type -text Type -anchor w
     $tree heading visible -text Visible -anchor center
     $tree heading data -text "Data text" -anchor w
-    $tree column #0 -width 280 -minwidth 120 -stretch 0
-    $tree column type -width 80 -minwidth 50 -stretch 0
-    $tree column visible -width 70 -minwidth 50 -stretch 0 -anchor center
-    $tree column data -width 400 -minwidth 120 -stretch 1
+    $tree column #0 -width 200 -minwidth 120 -stretch 0
+    $tree column type -width 60 -minwidth 50 -stretch 0
+    $tree column visible -width 60 -minwidth 50 -stretch 0 -anchor center
+    $tree column data -width 200 -minwidth 120 -stretch 1
     $tree tag configure hidden -foreground #9a9a9a
     grid $tree -row 0 -column 0 -sticky nsew
     grid .outliner.vbar -row 0 -column 1 -sticky ns
@@ -102,9 +105,13 @@ proc ::hostgui::build {} {
     pack .status.summary -side right
     pack .status.message -side left -fill x -expand 1
 
+    ::hostgui::view::build .view
+    .panes add .outliner -weight 1
+    .panes add .view -weight 1
+
     pack .status -side bottom -fill x
     pack .rule -side bottom -fill x
-    pack .outliner -side top -fill both -expand 1 -padx 4 -pady {4 2}
+    pack .panes -side top -fill both -expand 1 -padx 4 -pady {4 2}
 
     foreach {keys command} {
         {<Control-n>} ::hostgui::new_scene
@@ -172,6 +179,7 @@ proc ::hostgui::refresh {} {
     ::hostgui::refresh_selection
     ::hostgui::refresh_edit_menu
     ::hostgui::refresh_status $total
+    ::hostgui::view::refresh
 }
 
 proc ::hostgui::refresh_title {} {
@@ -492,10 +500,12 @@ proc ::hostgui::scene_file_changed {command code result operation} {
         new {
             set scene_file {}
             set ::hostgui::load_note {}
+            ::hostgui::view::scene_replaced
         }
         load {
             set scene_file [file normalize [lindex $command 1]]
             ::hostgui::note_load_warnings $scene_file
+            ::hostgui::view::scene_replaced
         }
         save {set scene_file [file normalize [lindex $command 1]]}
     }
@@ -507,5 +517,6 @@ proc ::hostgui::set_scene_file {path} {
     set scene_file [expr {$path eq "" ? "" : [file normalize $path]}]
     if {$path ne ""} {
         ::hostgui::note_load_warnings $path
+        ::hostgui::view::scene_replaced
     }
 }
