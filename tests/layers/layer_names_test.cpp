@@ -1,0 +1,302 @@
+// Layer names in the root's data text: what a typed name becomes, which line holds a layer's
+// name, and what a rename or a removal leaves of the text around that line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "layers/layer_marker.h"
+#include "layers/layer_names.h"
+
+namespace {
+
+// Frees a text from malloc at the end of a test's scope.
+struct Owned {
+    explicit Owned(char *owned) : text(owned) {}
+    ~Owned() { std::free(text); }
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+    char *text;
+};
+
+std::string cleaned(const char *typed) {
+    const Owned name(clean_layer_name(typed));
+    EXPECT_NE(name.text, nullptr);
+    return name.text != nullptr ? name.text : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cleaning
+
+struct CleanCase {
+    const char *what;
+    std::string typed;
+    std::string expected;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const CleanCase &value, std::ostream *out) {
+    *out << value.what;
+}
+
+const std::string a100(100, 'a');
+
+const CleanCase clean_cases[] = {
+    {"empty", "", ""},
+    {"plain", "Wings and tail", "Wings and tail"},
+    {"only spaces", " \t\r\n ", ""},
+    {"trimmed", "  \tWings \r\n", "Wings"},
+    {"line breaks and tabs become spaces", "a\nb\r\nc\td", "a b  c d"},
+    {"inner spaces kept", "a   b", "a   b"},
+    {"Tcl's characters are only text", "[exec touch /tmp/x] $x {\\\"", "[exec touch /tmp/x] $x {\\\""},
+    {"a marker loses a slash", "parts //dlayer3", "parts /dlayer3"},
+    {"a marker at the start", "//dlayer", "/dlayer"},
+    {"a dropped slash makes another marker", "///dlayer", "/dlayer"},
+    {"many slashes", "//////dlayer9", "/dlayer9"},
+    {"two markers", "//dlayer1//dlayer2", "/dlayer1/dlayer2"},
+    {"a marker across a tab stays broken", "/\t/dlayer", "/ /dlayer"},
+    {"other case is no marker", "//DLAYER", "//DLAYER"},
+    {"100 bytes kept", a100, a100},
+    {"101 bytes cut to 100", a100 + "b", a100},
+    {"trailing space after the cut goes", std::string(99, 'a') + " b", std::string(99, 'a')},
+    {"leading spaces do not count", "   " + a100 + "   ", a100},
+};
+
+class CleanTest : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanTest, GivesTheExpectedName) {
+    EXPECT_EQ(cleaned(GetParam().typed.c_str()), GetParam().expected) << GetParam().what;
+}
+
+TEST(LayerNames, ANullTypedTextIsAnEmptyName) {
+    EXPECT_EQ(cleaned(nullptr), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerNames, CleanTest, ::testing::ValuesIn(clean_cases),
+                         [](const auto &test) { return "case" + std::to_string(test.index); });
+
+// Where a cut falls in a name of multi-byte characters: `pad` ASCII bytes and then `character`
+// over and over, cut to 100 bytes; the result keeps `kept` bytes.
+struct CutCase {
+    const char *what;
+    std::size_t pad;
+    std::string character;
+    std::size_t kept;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const CutCase &value, std::ostream *out) {
+    *out << value.what;
+}
+
+const CutCase cut_cases[] = {
+    {"two-byte character ending at 100", 98, "\xc3\xa9", 100},
+    {"two-byte character across 100", 99, "\xc3\xa9", 99},
+    {"three-byte character across 100", 98, "\xe2\x82\xac", 98},
+    {"three-byte character across 100, one in", 99, "\xe2\x82\xac", 99},
+    {"four-byte character across 100", 97, "\xf0\x9f\x98\x80", 97},
+    {"four-byte character ending at 100", 96, "\xf0\x9f\x98\x80", 100},
+    // Tcl 8.6's form of U+1F600: a high and a low surrogate, six bytes that stay together.
+    {"surrogate pair across 100", 97, "\xed\xa0\xbd\xed\xb8\x80", 97},
+    {"surrogate pair ending at 100", 94, "\xed\xa0\xbd\xed\xb8\x80", 100},
+    {"surrogate pair across 100, half in", 95, "\xed\xa0\xbd\xed\xb8\x80", 95},
+    // Invalid UTF-8: each such byte is a character of its own, so the cut keeps all 100.
+    {"lone continuation bytes", 98, "\x80", 100},
+    {"lone 0xff bytes", 99, "\xff", 100},
+    {"a lead byte with no continuation", 99, "\xe2z", 100},
+    {"an overlong form", 99, "\xc0\xaf", 100},
+    {"a lone low surrogate", 99, "\xed\xb0\x80", 99},
+};
+
+class CutTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTest, CutsAtACharacterBoundary) {
+    const CutCase &cut = GetParam();
+    std::string typed(cut.pad, 'p');
+    while (typed.size() < 120)
+        typed += cut.character;
+    const std::string name = cleaned(typed.c_str());
+    EXPECT_EQ(name.size(), cut.kept) << cut.what;
+    EXPECT_EQ(name, typed.substr(0, cut.kept)) << cut.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerNames, CutTest, ::testing::ValuesIn(cut_cases),
+                         [](const auto &test) { return "case" + std::to_string(test.index); });
+
+TEST(LayerNames, ANameFullOfMarkersKeepsNone) {
+    std::string typed;
+    for (int i = 0; i < 40; ++i)
+        typed += i % 3 == 0 ? "///dlayer" : "//dlayer";
+    const std::string name = cleaned(typed.c_str());
+    EXPECT_EQ(name.find(LAYER_MARKER), std::string::npos) << name;
+    EXPECT_LE(name.size(), LAYER_NAME_MAX_BYTES);
+    // A marker only the cut would complete is no marker: a cut never adds bytes.
+    const std::string at_the_edge = std::string(92, 'x') + "//dlayer5";
+    EXPECT_EQ(cleaned(at_the_edge.c_str()), std::string(92, 'x') + "/dlayer");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+struct ReadCase {
+    const char *what;
+    const char *root;
+    int layer;
+    const char *expected;  // null: no name line
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const ReadCase &value, std::ostream *out) {
+    *out << value.what;
+}
+
+const ReadCase read_cases[] = {
+    {"null text", nullptr, 3, nullptr},
+    {"empty text", "", 3, nullptr},
+    {"the only line", "//layername3 Wings and tail", 3, "Wings and tail"},
+    {"another layer's line", "//layername4 Wheels", 3, nullptr},
+    {"among other layers", "//layername2 Two\n//layername3 Three\n//layername4 Four\n", 3, "Three"},
+    {"after other text", "notes\n//layername3 Wings", 3, "Wings"},
+    {"CRLF line", "notes\r\n//layername3 Wings\r\nmore\r\n", 3, "Wings"},
+    {"CRLF at the text's end", "//layername3 Wings\r\n", 3, "Wings"},
+    {"lone CR at the text's end stays", "//layername3 Wings\r", 3, "Wings\r"},
+    {"inner CR stays", "//layername3 a\rb\n", 3, "a\rb"},
+    {"no space: empty name", "//layername3", 3, ""},
+    {"no space before a line end", "//layername3\nnext", 3, ""},
+    {"no space before CRLF", "//layername3\r\n", 3, ""},
+    {"a space and nothing", "//layername3 \r\n", 3, ""},
+    {"more spaces belong to the name", "//layername3   x ", 3, "  x "},
+    {"two digits is no name line", "//layername31 x", 3, nullptr},
+    {"letter after the digit", "//layername3x", 3, nullptr},
+    {"layer 1 is not layer 12", "//layername12x\n//layername1 One", 1, "One"},
+    {"not at a line start", "x //layername3 Wings", 3, nullptr},
+    {"after a lone CR is no line start", "x\r//layername3 Wings", 3, nullptr},
+    {"indented is no name line", " //layername3 Wings", 3, nullptr},
+    {"the first line counts", "//layername3 First\n//layername3 Second", 3, "First"},
+    {"a false line before the real one", "//layername3x\n//layername3 Real", 3, "Real"},
+    {"layer 0", "//layername0 Zero", 0, "Zero"},
+    {"layer 9", "//layername9 Nine", 9, "Nine"},
+    {"layer out of range", "//layername3 Three", 10, nullptr},
+    {"negative layer", "//layername3 Three", -1, nullptr},
+    {"bytes beyond ASCII", "//layername5 \xc3\xa9t\xc3\xa9 \xff", 5, "\xc3\xa9t\xc3\xa9 \xff"},
+};
+
+class ReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTest, FindsTheFirstNameLineOfTheLayer) {
+    const ReadCase &read = GetParam();
+    const LayerName name = find_layer_name(read.root, read.layer);
+    if (read.expected == nullptr) {
+        EXPECT_EQ(name.text, nullptr) << read.what;
+        EXPECT_EQ(name.length, 0U) << read.what;
+        return;
+    }
+    ASSERT_NE(name.text, nullptr) << read.what;
+    EXPECT_EQ(std::string(name.text, name.length), read.expected) << read.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerNames, ReadTest, ::testing::ValuesIn(read_cases),
+                         [](const auto &test) { return "case" + std::to_string(test.index); });
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+struct WriteCase {
+    const char *what;
+    const char *root;
+    int layer;
+    const char *name;
+    const char *expected;
+    bool changed;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const WriteCase &value, std::ostream *out) {
+    *out << value.what;
+}
+
+const WriteCase write_cases[] = {
+    // Adding.
+    {"no text: the line alone", nullptr, 3, "Wings", "//layername3 Wings", true},
+    {"empty text: a newline and the line", "", 3, "Wings", "\n//layername3 Wings", true},
+    {"after text", "notes", 3, "Wings", "notes\n//layername3 Wings", true},
+    {"after a final newline", "notes\n", 3, "Wings", "notes\n\n//layername3 Wings", true},
+    {"after a CRLF text", "a\r\nb\r\n", 3, "Wings", "a\r\nb\r\n\n//layername3 Wings", true},
+    {"after a marker", "//dlayer2", 7, "Seven", "//dlayer2\n//layername7 Seven", true},
+    {"other layers stay", "//layername2 Two", 3, "Three", "//layername2 Two\n//layername3 Three", true},
+    {"beside junk", "//layername31 x", 3, "Three", "//layername31 x\n//layername3 Three", true},
+    // Replacing.
+    {"the only line", "//layername3 Old", 3, "New", "//layername3 New", true},
+    {"between others", "//layername2 Two\n//layername3 Old\n//layername4 Four", 3, "New",
+     "//layername2 Two\n//layername3 New\n//layername4 Four", true},
+    {"its CRLF stays", "a\r\n//layername3 Old\r\nb\r\n", 3, "New", "a\r\n//layername3 New\r\nb\r\n", true},
+    {"no space", "//layername3\nrest", 3, "New", "//layername3 New\nrest", true},
+    {"no space before CRLF", "//layername3\r\nrest", 3, "New", "//layername3 New\r\nrest", true},
+    {"a lone CR at the end is the name's", "//layername3 Old\r", 3, "New", "//layername3 New", true},
+    {"only the first of several", "//layername3 A\n//layername3 B", 3, "New",
+     "//layername3 New\n//layername3 B", true},
+    {"the same name again", "x\n//layername3 Same\r\ny", 3, "Same", "x\n//layername3 Same\r\ny", false},
+    {"the same name with extra spaces", "//layername3  Same", 3, "Same", "//layername3 Same", true},
+    // Removing.
+    {"no text, no name", nullptr, 3, "", "", false},
+    {"no name line", "notes\n", 3, "", "notes\n", false},
+    {"another layer's line stays", "//layername4 Four", 3, "", "//layername4 Four", false},
+    {"the line alone", "//layername3 Old", 3, "", "", true},
+    {"the line and the newline after it", "//layername3 Old\nrest", 3, "", "rest", true},
+    {"the line and the CRLF after it", "a\r\n//layername3 Old\r\nb", 3, "", "a\r\nb", true},
+    {"a last line and the newline before it", "notes\n//layername3 Old", 3, "", "notes", true},
+    {"what adding to an empty text made", "\n//layername3 Old", 3, "", "", true},
+    {"what adding after a newline made", "notes\n\n//layername3 Old", 3, "", "notes\n", true},
+    {"the last line ending in a newline", "notes\n//layername3 Old\n", 3, "", "notes\n", true},
+    {"between others", "//layername2 Two\n//layername3 Old\n//layername4 Four", 3, "",
+     "//layername2 Two\n//layername4 Four", true},
+    {"every line of the layer", "//layername3 A\nx\n//layername3 B\n//layername3 C", 3, "", "x", true},
+    {"an empty name line", "//layername3\nrest", 3, "", "rest", true},
+    // Out of range: nothing.
+    {"layer 10", "notes", 10, "Ten", "notes", false},
+};
+
+class WriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteTest, ChangesOnlyTheLayersLine) {
+    const WriteCase &write = GetParam();
+    bool changed = !write.changed;
+    const Owned result(with_layer_name(write.root, write.layer, write.name, &changed));
+    ASSERT_NE(result.text, nullptr) << write.what;
+    EXPECT_EQ(std::string(result.text), write.expected) << write.what;
+    EXPECT_EQ(changed, write.changed) << write.what;
+    // Without the flag, the same text.
+    const Owned again(with_layer_name(write.root, write.layer, write.name));
+    ASSERT_NE(again.text, nullptr);
+    EXPECT_STREQ(again.text, result.text);
+    // The root text is read, never written.
+    if (write.root != nullptr) {
+        EXPECT_NE(static_cast<const char *>(result.text), write.root);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LayerNames, WriteTest, ::testing::ValuesIn(write_cases),
+                         [](const auto &test) { return "case" + std::to_string(test.index); });
+
+TEST(LayerNames, ANameWrittenReadsBackAndItsRemovalRestoresTheText) {
+    const char *roots[] = {
+        "", "notes", "notes\n", "a\r\nb\r\n", "//layername2 Two\n//layername4 Four", "//dlayer1"};
+    for (const char *root : roots) {
+        for (int layer = 0; layer < 10; ++layer) {
+            if (find_layer_name(root, layer).text != nullptr)
+                continue;
+            const Owned named(with_layer_name(root, layer, "A name"));
+            ASSERT_NE(named.text, nullptr);
+            const LayerName name = find_layer_name(named.text, layer);
+            ASSERT_NE(name.text, nullptr) << root;
+            EXPECT_EQ(std::string(name.text, name.length), "A name") << root;
+            const Owned removed(with_layer_name(named.text, layer, ""));
+            ASSERT_NE(removed.text, nullptr);
+            EXPECT_STREQ(removed.text, root) << layer;
+        }
+    }
+}
+
+}  // namespace
