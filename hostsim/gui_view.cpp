@@ -55,7 +55,7 @@ std::uint32_t darker(std::uint32_t rgb) {
 
 Tcl_Obj *pixel(float value) {
     // Far off screen a point near the camera's plane projects very far; the canvas clips.
-    const double clamped = std::clamp(static_cast<double>(value), -1e8, 1e8);
+    const double clamped = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -1e8, 1e8);
     return Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(std::lround(clamped)));
 }
 

@@ -179,8 +179,7 @@ proc ::hostgui::view::show_counts {} {
     lassign $last in_view drawn lights bound
     set text "view: [::hostgui::view::count $drawn surface surfaces]"
     if {$drawn < $in_view} {
-        set text "view: the largest [::hostgui::view::count $drawn surface surfaces] of $in_view\
-            (at most $bound drawn)"
+        set text "view: the largest $drawn of $in_view surfaces (bound $bound)"
     }
     if {$lights > 0} {
         append text ", [::hostgui::view::count $lights light lights]"
@@ -213,11 +212,11 @@ proc ::hostgui::view::frame_scene {} {
         return
     }
     lassign $bounds x y z radius
-    if {$radius <= 0} {
+    if {!($radius > 0)} {
         set radius 1.0
     }
     set target [list $x $y $z]
-    set distance [expr {1.08 * $radius / sin($field_of_view / 2)}]
+    set distance [expr {$radius / sin($field_of_view / 2)}]
 }
 
 proc ::hostgui::view::zoom {direction} {

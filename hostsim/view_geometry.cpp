@@ -4,6 +4,7 @@
 #include "hostsim/view_geometry.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,10 @@ std::size_t read_numbers(std::string_view text, double *numbers, std::size_t cou
         at = next;
     }
     return read;
+}
+
+double finite_or_zero(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e30 ? value : 0;
 }
 
 std::uint32_t flags_of(std::string_view text) {
@@ -85,6 +90,7 @@ private:
 
     Shape &shape_;
     std::uint64_t vertex_rows_left_ = 0;
+    std::vector<bool> unusable_;  // per vertex: a coordinate that is no finite number
     OpenSurface surface_;
     bool has_geometry_ = false;
 };
@@ -110,11 +116,11 @@ void ShapeReader::read_line(std::string_view line) {
     double numbers[9];
     if (keyword == "loc" && read_numbers(argument, numbers, 3) == 3) {
         for (int i = 0; i < 3; ++i)
-            shape_.loc[i] = numbers[i];
+            shape_.loc[i] = finite_or_zero(numbers[i]);
         has_geometry_ = true;
     } else if (keyword == "rot" && read_numbers(argument, numbers, 9) == 9) {
         for (int i = 0; i < 9; ++i)
-            shape_.rot[i] = numbers[i];
+            shape_.rot[i] = finite_or_zero(numbers[i]);
         has_geometry_ = true;
     } else if (keyword == "numvert") {
         close_surface();
@@ -137,16 +143,21 @@ void ShapeReader::read_line(std::string_view line) {
 void ShapeReader::read_vertex(std::string_view line) {
     double xyz[3] = {0, 0, 0};
     read_numbers(line, xyz, 3);
-    for (double value : xyz)
+    bool finite = true;
+    for (double value : xyz) {
+        // A float is what the view computes with; a number past it is no place to draw.
+        finite = finite && std::isfinite(value) && std::fabs(value) < 1e30;
         shape_.vertices.push_back(static_cast<float>(value));
+    }
+    unusable_.push_back(!finite);
     has_geometry_ = true;
 }
 
 void ShapeReader::read_reference(std::string_view line) {
     double index = -1;
     read_numbers(line, &index, 1);
-    const double vertex_count = static_cast<double>(shape_.vertices.size() / 3);
-    if (!(index >= 0 && index < vertex_count)) {
+    const double vertex_count = static_cast<double>(unusable_.size());
+    if (!(index >= 0 && index < vertex_count) || unusable_[static_cast<std::size_t>(index)]) {
         surface_.broken = true;
         return;
     }

@@ -262,6 +262,10 @@ bool Projector::emit(Item item, const std::vector<Point3> &points, bool closed) 
     for (const Point3 &point : points) {
         const double x = view_.centre_x + view_.focal * point.x / point.z;
         const double y = view_.centre_y - view_.focal * point.y / point.z;
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            frame_.points.resize(first);
+            return false;
+        }
         low_x = std::min(low_x, x);
         high_x = std::max(high_x, x);
         low_y = std::min(low_y, y);
@@ -335,6 +339,11 @@ std::optional<Bounds> scene_bounds(const Scene &scene, ShapeCache &cache) {
     double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     bool any = false;
     auto take = [&](const double *point) {
+        // A vertex too far to draw (view_geometry.cpp leaves its surfaces out) frames nothing.
+        for (int i = 0; i < 3; ++i) {
+            if (!std::isfinite(point[i]) || std::fabs(point[i]) > 1e30)
+                return;
+        }
         for (int i = 0; i < 3; ++i) {
             low[i] = std::min(low[i], point[i]);
             high[i] = std::max(high[i], point[i]);
