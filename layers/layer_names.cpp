@@ -97,7 +97,7 @@ void break_markers(char *name) {
 struct NameLine {
     std::size_t start;       // the line's first byte (its first '/')
     std::size_t name_start;  // the name's first byte; equals name_end for an empty name
-    std::size_t name_end;    // the line's end, before "\n", "\r\n" or the text's end
+    std::size_t name_end;    // the name's end: where the line end (a '\r' too) starts
     std::size_t end;         // the '\n' that ends the line, or the text's length
 };
 
@@ -117,10 +117,13 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
         return false;
     const std::size_t after = digit + 1;
     const std::size_t end = line_end(text, after);
+    // A '\r' right before the line's end is part of the line end (CR LF files), not of the name;
+    // at the text's end too, so that adding or removing a line after it does not change it.
+    const std::size_t content_end = end > after && text[end - 1] == '\r' ? end - 1 : end;
     line.start = start;
     line.end = end;
     // The line ends right after the digit: an empty name.
-    if (after == end || (text[after] == '\r' && after + 1 == end && text[end] == '\n')) {
+    if (content_end == after) {
         line.name_start = after;
         line.name_end = after;
         return true;
@@ -128,10 +131,7 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
     if (text[after] != ' ')
         return false;
     line.name_start = after + 1;
-    line.name_end = end;
-    // The '\r' of a "\r\n" belongs to the line end, not to the name.
-    if (text[end] == '\n' && end > line.name_start && text[end - 1] == '\r')
-        line.name_end = end - 1;
+    line.name_end = content_end;
     return true;
 }
 

@@ -3,9 +3,11 @@
 //
 // A name line starts at the text's start or right after a '\n', and is "//layername", the
 // layer's digit, then either a space followed by the name, or the line's end at once (an empty
-// name). A line ends at "\n", at "\r\n" (the '\r' belongs to the line end, not to the name), or
-// at the text's end. So `//layername12x` or `//layername3x` is no name line, and neither is one
-// that does not start its line. When a layer has several name lines, the first one counts.
+// name). A line ends at "\n" or at the text's end; a '\r' right before that belongs to the line
+// end (CR LF texts), not to the name. So `//layername12x` or `//layername3x` is no name line,
+// and neither is one that does not start its line. When a layer has several name lines, the
+// first one counts. What a line reads as depends on that line alone: changing one layer's name
+// never changes what another layer's line reads as.
 #pragma once
 
 #include <cstddef>
