@@ -23,15 +23,15 @@ struct Placement {
 // parent then child: the child's own placement applied first.
 Placement compose(const Placement &parent, const double rot[9], const double loc[3]) {
     Placement result;
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t column = 0; column < 3; ++column) {
             double sum = 0;
-            for (int k = 0; k < 3; ++k)
+            for (std::size_t k = 0; k < 3; ++k)
                 sum += parent.r[row * 3 + k] * rot[k * 3 + column];
             result.r[row * 3 + column] = sum;
         }
         double moved = parent.t[row];
-        for (int k = 0; k < 3; ++k)
+        for (std::size_t k = 0; k < 3; ++k)
             moved += parent.r[row * 3 + k] * loc[k];
         result.t[row] = moved;
     }
@@ -39,7 +39,7 @@ Placement compose(const Placement &parent, const double rot[9], const double loc
 }
 
 void apply(const Placement &placement, const float *point, double *out) {
-    for (int row = 0; row < 3; ++row)
+    for (std::size_t row = 0; row < 3; ++row)
         out[row] = placement.r[row * 3] * point[0] + placement.r[row * 3 + 1] * point[1] +
                    placement.r[row * 3 + 2] * point[2] + placement.t[row];
 }
@@ -289,14 +289,14 @@ bool Projector::emit(Item item, const std::vector<Point3> &points, bool closed) 
     const float *p = &frame_.points[first];
     double area = 0;
     if (item.kind == ItemKind::kPolygon) {
-        for (std::uint32_t i = 0; i < item.point_count; ++i) {
-            const std::uint32_t j = (i + 1) % item.point_count;
+        for (std::size_t i = 0; i < item.point_count; ++i) {
+            const std::size_t j = (i + 1) % item.point_count;
             area +=
                 static_cast<double>(p[2 * i]) * p[2 * j + 1] - static_cast<double>(p[2 * j]) * p[2 * i + 1];
         }
         area = std::fabs(area) / 2;
     } else {
-        for (std::uint32_t i = 0; i + 1 < item.point_count; ++i)
+        for (std::size_t i = 0; i + 1 < item.point_count; ++i)
             area += std::hypot(p[2 * i + 2] - p[2 * i], p[2 * i + 3] - p[2 * i + 1]);
     }
     item.area = static_cast<float>(area);
