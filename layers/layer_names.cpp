@@ -280,14 +280,15 @@ LayerName find_layer_name(const char *root_text, int layer) {
 char *with_layer_name(const char *root_text, int layer, const char *clean_name, bool *changed) {
     bool differs = false;
     char *result = nullptr;
-    if (!is_layer(layer) || clean_name == nullptr)
+    // Nothing to write, or no name to remove from no text: the text as it is.
+    const bool nothing_to_do =
+        !is_layer(layer) || clean_name == nullptr || (clean_name[0] == '\0' && root_text == nullptr);
+    if (nothing_to_do)
         result = copy_of(root_text);
     else if (clean_name[0] != '\0')
         result = with_name_line(root_text, layer, clean_name, differs);
-    else if (root_text != nullptr)
-        result = without_name_lines(root_text, layer, differs);
     else
-        result = copy_of(root_text);
+        result = without_name_lines(root_text, layer, differs);
     if (changed != nullptr)
         *changed = differs;
     return result;
