@@ -35,8 +35,8 @@ namespace eval ::hostgui::view {
     # The camera: it looks at target from distance, yaw radians around the vertical (y) axis
     # and pitch radians above the horizon. Kept in step with view_projection.h.
     variable target {0 0 0}
-    variable yaw 0.55
-    variable pitch 0.32
+    variable yaw -0.4
+    variable pitch 0.3
     variable distance 50
     variable field_of_view 0.7853981633974483
     # Frame the scene at the next redraw: at start and after every new or loaded scene.
