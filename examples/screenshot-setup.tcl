@@ -1,6 +1,6 @@
 # The state of the hangar scene shown in the README's picture: the layers read back from the
 # markers, the aircraft moved into layer 2, the ground equipment into layer 4, the lamps hidden
-# and the aircraft's wings selected.
+# and the aircraft's wings selected; the view looks in through the open doors.
 proc object {name} {
     lindex [host::find $name] 0
 }
@@ -13,3 +13,9 @@ host::select [object {ground equipment}]
 voklayer_move 4
 voklayer_hide 3
 host::select [object {left wing}] [object {right wing}]
+# The camera of the view (view.tcl): in front of the doors, a little to the left and above.
+set ::hostgui::view::target {0 2.5 3}
+set ::hostgui::view::yaw -0.35
+set ::hostgui::view::pitch 0.25
+set ::hostgui::view::distance 44
+::hostgui::view::redraw

@@ -84,7 +84,7 @@ proc ::hostgui::build {} {
     $tree column #0 -width 200 -minwidth 120 -stretch 0
     $tree column type -width 60 -minwidth 50 -stretch 0
     $tree column visible -width 60 -minwidth 50 -stretch 0 -anchor center
-    $tree column data -width 200 -minwidth 120 -stretch 1
+    $tree column data -width 160 -minwidth 120 -stretch 1
     $tree tag configure hidden -foreground #9a9a9a
     grid $tree -row 0 -column 0 -sticky nsew
     grid .outliner.vbar -row 0 -column 1 -sticky ns

@@ -58,7 +58,7 @@ proc ::hostgui::view::build {parent} {
         -text "drag: orbit   shift-drag: pan   wheel: zoom   click: select"
     pack $parent.bar.fit -side left
     pack $parent.bar.help -side left -padx 8 -fill x -expand 1
-    canvas $canvas -background $background -highlightthickness 0 -width 460 -height 360 \
+    canvas $canvas -background $background -highlightthickness 0 -width 600 -height 400 \
         -cursor fleur
     pack $parent.bar -side top -fill x -pady {0 2}
     pack $canvas -side top -fill both -expand 1

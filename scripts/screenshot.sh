@@ -73,9 +73,10 @@ layer_dialog
 foreach window {. .layer} {
     $window configure -highlightthickness 1 -highlightbackground #8c8c8c -highlightcolor #8c8c8c
 }
-wm geometry . 900x600+24+24
+wm geometry . 1200x680+24+24
 update
-wm geometry .layer +[expr {24 + 580}]+150
+# The dialog beside the window, so that it hides neither the outliner nor the view.
+wm geometry .layer +[expr {24 + 1200 + 16}]+60
 # The pointer (the screen's middle at start) would light up whatever button it rests on.
 event generate . <Motion> -warp 1 -x [expr {[winfo screenwidth .] - [winfo rootx .] - 2}] \
     -y [expr {[winfo screenheight .] - [winfo rooty .] - 2}]
@@ -89,7 +90,7 @@ host::quit 0
 TCL
 
 if ! SCREENSHOT_OUTPUT=$output SCREENSHOT_SETUP=$setup HOSTSIM_AUTODIALOGS=1 \
-    xvfb-run -a -s "-screen 0 1600x900x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
+    xvfb-run -a -s "-screen 0 2200x1000x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
     >/dev/null 2>"$log"; then
     cat "$log" >&2
     exit 1
