@@ -6,8 +6,10 @@ BUILD_PACKAGES := cmake ninja-build g++ tcl8.6-dev tk8.6-dev libgtest-dev libgmo
 # The plug-in for Windows in the Microsoft C++ ABI: clang, lld-link, llvm-dlltool, the Universal C
 # Runtime's import library from MinGW-w64, and objdump to read the DLL back.
 WINDOWS_PACKAGES := clang lld llvm mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+# The Windows stand-in host that runs it: MinGW-w64's compiler, and Wine to run it.
+WINDOWS_HOST_PACKAGES := g++-mingw-w64-x86-64 wine64
 
-.PHONY: all deps build test demo check bench bench-no-table windows windows-check fuzz sanitize valgrind static screenshot clean
+.PHONY: all deps build test demo check bench bench-no-table windows windows-host windows-check dist dist-check fuzz sanitize valgrind static screenshot clean
 
 all: build
 
@@ -24,7 +26,7 @@ test: build
 demo: build
 	@scripts/demo.sh
 
-check: test sanitize valgrind static fuzz windows-check
+check: test sanitize valgrind static fuzz windows-check dist-check
 
 # How the layer actions scale, 1,000 to 1,000,000 objects (about five minutes): the results in
 # build/layer_bench.N.json, the table of times per object and ratios in README.md.
@@ -59,10 +61,36 @@ windows:
 	    cmake --preset windows --fresh >/dev/null; else cmake --preset windows >/dev/null; fi
 	@cmake --build --preset windows
 
+# The Windows stand-in host, build-windows-host/ac3d.exe: hostsim's parts without Tcl built with
+# MinGW-w64, Undoable's members and the calls into the plug-in's records with clang for the
+# Microsoft ABI, the scenario driver of standin/ (see standin/CMakeLists.txt).
+windows-host:
+	@scripts/install-deps.sh cmake ninja-build $(WINDOWS_PACKAGES) $(WINDOWS_HOST_PACKAGES)
+	@cmake -S standin -B build-windows-host -G Ninja --toolchain $(CURDIR)/cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DLAYER_WERROR=ON >/dev/null
+	@cmake --build build-windows-host -j2
+
 # The Windows plug-in's export and import tables, read back from the DLL: the four entry points,
 # the host's functions and Undoable under the Microsoft names of host/host-msvc.def, the UCRT.
-windows-check: windows
+# Then one scenario through the same driver on both platforms, natively with the Linux build and
+# under Wine with the Windows build in the stand-in host: the transcripts must be the same.
+windows-check: windows windows-host deps
 	@scripts/check-windows-dll.sh --def host/host-msvc.def build-windows/layer.p
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target layer layer_script scenario_host
+	@scripts/run-scenario.sh build/scenario_host build/layer.p build-windows-host/ac3d.exe \
+	    build-windows/layer.p tests/standin/layers.scenario
+
+# The release: dist/layer-VERSION-windows-x64.zip (the Microsoft-ABI build),
+# dist/layer-VERSION-linux-x86_64.tar.gz and dist/SHA256SUMS; VERSION is the CMake project's.
+dist: build windows
+	@scripts/make-dist.sh build build-windows dist
+
+# Each archive unpacked into an empty folder: its files, the DLL's tables, the module's symbols,
+# and hostsim loading the unpacked Linux plug-in and opening its dialog.
+dist-check: dist
+	@scripts/check-dist.sh dist "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)" \
+	    build/hostsim
 
 # The libFuzzer targets (clang, ASan, UBSan) in build-fuzz/, each run FUZZ_SECONDS over a copy of
 # its seed corpus (new inputs stay in build-fuzz/, not in the repository) and, read only, the
@@ -135,4 +163,4 @@ screenshot: build
 	@scripts/screenshot.sh docs/screenshot.png examples/hangar.ac examples/screenshot-setup.tcl
 
 clean:
-	rm -rf build build-*
+	rm -rf build build-* dist

@@ -5,7 +5,11 @@
 #pragma once
 
 #if defined(_WIN32)
-#if defined(HOST_BUILDING_HOST)
+#if defined(HOST_EXPORTS_FROM_DEF_FILE)
+// A host program whose export list is a definition file (the Windows stand-in host): nothing is
+// marked, so parts compiled for different C++ ABIs see the same plain declarations.
+#define HOST_API
+#elif defined(HOST_BUILDING_HOST)
 #define HOST_API __declspec(dllexport)
 #else
 #define HOST_API __declspec(dllimport)

@@ -1,7 +1,9 @@
 // The host interface of host/host.h over hostsim's session: every function the plug-in may
-// call, and the Undoable members the host supplies. Each counts its call for host::calls (hostsim's
-// own code never calls these, so the counts are the plug-in's alone) and marks itself running
-// with a HostFunctionScope, so that what it allocates is told apart from the plug-in's own.
+// call (Undoable's members are in undoable.cpp, with whatever depends on the C++ ABI). Each
+// counts its call for host::calls (hostsim's own code never calls these, so the counts are the
+// plug-in's alone) and marks itself running with a HostFunctionScope, so that what it allocates
+// is told apart from the plug-in's own. What it asks of the script side (Tcl in hostsim) goes
+// through script_side.h, so the same functions serve the scenario host, which has no Tcl.
 //
 // Strict, as a real host would punish it: every function but object_exists handed an object
 // that is not in the scene's tree (deleted, freed, never made) stops hostsim at once, naming the
@@ -19,8 +21,10 @@
 #include "host/host.h"
 #include "hostsim/call_counts.h"
 #include "hostsim/plugin_call.h"
+#include "hostsim/plugin_runtime.h"
+#include "hostsim/record_calls.h"
+#include "hostsim/script_side.h"
 #include "hostsim/session.h"
-#include "hostsim/tcl_bridge.h"
 #include "hostsim/undo_steps.h"
 
 using hostsim::HostFunction;
@@ -29,13 +33,14 @@ using hostsim::SceneObject;
 
 namespace {
 
-// The snapshot block: a count, then that many ids. One malloc block the plug-in frees with free().
+// The snapshot block: a count, then that many ids. One block from the heap of the plug-in's free()
+// (plugin_runtime.h), which the plug-in frees.
 struct SnapshotHeader {
     std::size_t count;
 };
 
-// Memory the host hands out and the plug-in frees with free(): running out is fatal, as it
-// would be for the host itself, rather than a null the caller does not expect.
+// The host's own list nodes (freed by list_free): running out is fatal, as it would be for the
+// host itself, rather than a null the caller does not expect.
 void *allocate_or_die(std::size_t size) {
     void *block = std::malloc(size == 0 ? 1 : size);
     if (block)
@@ -57,6 +62,8 @@ __attribute__((format(printf, 1, 0))) std::string format_text(const char *format
         return {};
     va_list measuring;
     va_copy(measuring, arguments);
+    // va_copy initialised it; the analyzer loses track of that once it inlines this function.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     const int length = std::vsnprintf(nullptr, 0, format, measuring);
     va_end(measuring);
     if (length <= 0)
@@ -74,9 +81,7 @@ __attribute__((format(printf, 1, 0))) std::string format_text(const char *format
     const ObjectId id = hostsim::id_of_handle(handle);
     const char *what = scene.find_held(id) ? "a deleted object (still held by the undo history)"
                                            : "no object of this scene (freed, or never made)";
-    if (hostsim::interpreter())
-        hostsim::flush_output();
-    std::fflush(stdout);
+    hostsim::flush_output();
     std::fprintf(stderr,
                  "hostsim: fatal: %s called with the stale handle %" PRIuPTR " (0x%" PRIxPTR
                  "), which names %s; a real host may crash here\n",
@@ -107,28 +112,6 @@ hostsim::ObjectState *live_state(HostFunction function, HostObject *handle) {
 }
 
 }  // namespace
-
-// -------------------------------------------------------------------------------------------------
-// Undoable: the host's half of the plug-in's undo records.
-
-Undoable::Undoable() : host_data_{nullptr, nullptr} {
-    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_constructor);
-}
-
-Undoable::~Undoable() {
-    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_destructor);
-}
-
-void Undoable::redo() {
-    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_redo);
-    // execute is the plug-in's code again.
-    hostsim::PluginCallScope plugin_code;
-    execute();
-}
-
-void Undoable::repeat() {
-    const hostsim::HostFunctionScope host_function(HostFunction::Undoable_repeat);
-}
 
 // -------------------------------------------------------------------------------------------------
 // The C functions.
@@ -257,8 +240,8 @@ SelectionSnapshot *ac_selection_get_snapshot(void) {
     const hostsim::HostFunctionScope host_function(HostFunction::ac_selection_get_snapshot);
     const std::vector<ObjectId> ids = hostsim::current_scene().selection().ids();
     const SnapshotHeader header{ids.size()};
-    auto *block =
-        static_cast<unsigned char *>(allocate_or_die(sizeof header + ids.size() * sizeof(ObjectId)));
+    auto *block = static_cast<unsigned char *>(
+        hostsim::allocate_for_plugin_free(sizeof header + ids.size() * sizeof(ObjectId)));
     std::memcpy(block, &header, sizeof header);
     if (!ids.empty())
         std::memcpy(block + sizeof header, ids.data(), ids.size() * sizeof(ObjectId));
@@ -327,7 +310,7 @@ void add_undoable(const char *name, Undoable *record) {
     auto step = std::make_unique<hostsim::PluginRecordStep>(name ? name : "", record);
     {
         hostsim::PluginCallScope scope;
-        record->execute();
+        hostsim_record_execute(record);
     }
     if (!hostsim::undo_history().add(std::move(step)))
         std::fprintf(stderr, "hostsim: step \"%s\" added while an undo or redo ran; not kept\n",

@@ -171,7 +171,8 @@ void stop_interpreter() {
 }
 
 void flush_output() {
-    flush_tcl_stdout();
+    if (the_interpreter)
+        flush_tcl_stdout();
     std::fflush(stdout);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostsim/host_records.h"
+#include "hostsim/script_side.h"
 
 struct Tcl_Interp;
 
@@ -21,9 +22,6 @@ Tcl_Interp *interpreter();
 // Deletes the interpreter and forgets the plug-in's commands with it.
 void stop_interpreter();
 
-// Flushes Tcl's standard output channel and C's stdout.
-void flush_output();
-
 // Evaluates script at global level; result gets the result or the error message (errorInfo
 // when with_error_info). Returns the Tcl status; TCL_ERROR when no interpreter runs.
 int evaluate(const std::string &script, std::string &result, bool with_error_info = false);
@@ -36,14 +34,11 @@ int evaluate_file(const std::string &path, std::string &result);
 bool quit_requested();
 int quit_exit_code();
 
-// For the host interface (host_api.cpp):
-// tcl_command: logged, evaluated at global level, the error (if any) not raised; the status.
-int evaluate_for_plugin(const std::string &command);
-// ac_add_command, ac_add_command_full: recorded and created as a Tcl command.
-void register_plugin_command(CommandRegistration registration);
-// display_message / windows_message_dialog: recorded and echoed on standard error.
-void show_message(const std::string &text);
-void show_dialog(const std::string &text);
+// The script side of the host interface (script_side.h), with Tcl:
+//   evaluate_for_plugin: logged, evaluated at global level, the error (if any) not raised;
+//   register_plugin_command: recorded and created as a Tcl command;
+//   show_message, show_dialog: recorded and echoed on standard error;
+//   flush_output: Tcl's standard output channel (while an interpreter runs), then C's stdout.
 
 // The windowed mode's hooks (gui.cpp); null members: nothing more happens. Plain function
 // pointers, nothing owned; cleared by stop_interpreter.

@@ -4,6 +4,7 @@
 
 #include "hostsim/notifications.h"
 #include "hostsim/plugin_call.h"
+#include "hostsim/record_calls.h"
 
 namespace hostsim {
 
@@ -15,17 +16,17 @@ PluginRecordStep::PluginRecordStep(std::string name, Undoable *record)
 
 PluginRecordStep::~PluginRecordStep() {
     PluginCallScope scope;
-    delete record_;
+    hostsim_record_delete(record_);
 }
 
 void PluginRecordStep::undo() {
     PluginCallScope scope;
-    record_->undo();
+    hostsim_record_undo(record_);
 }
 
 void PluginRecordStep::redo() {
     PluginCallScope scope;
-    record_->redo();
+    hostsim_record_redo(record_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# clang-tidy (with the checks of .clang-tidy) and cppcheck over our code, the plug-in and hostsim,
-# and clang-format (.clang-format) over every C++ file.
+# clang-tidy (with the checks of .clang-tidy) and cppcheck over our code, the plug-in, hostsim and
+# the scenario host, and clang-format (.clang-format) over every C++ file.
 # Usage: scripts/static-checks.sh BUILD_DIR   (a configured build with compile_commands.json)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-sources=(layers/*.cpp plugin/*.cpp hostsim/*.cpp)
+sources=(layers/*.cpp plugin/*.cpp hostsim/*.cpp standin/*.cpp)
 
 echo "clang-tidy: ${#sources[@]} files"
 run-clang-tidy -p "$build" -quiet -j 2 "${sources[@]/#/$PWD/}" >"$build/clang-tidy.log" 2>&1 || {
