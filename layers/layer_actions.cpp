@@ -2,11 +2,15 @@
 //
 // Temporary host lists are built with list_add_item_head, so they hold the layer's members in
 // the reverse of the walk's order, and are freed before the action returns.
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "layers/forest_walk.h"
+#include "layers/layer_marker.h"
 #include "layers/layer_table.h"
 #include "layers/layer_walks.h"
+#include "layers/move_undo.h"
 #include "layers/visibility_undo.h"
 
 namespace {
@@ -26,6 +30,22 @@ void report_out_of_memory(const char *what_was_not_done) {
     windows_message_dialog(what_was_not_done);
 }
 
+// A copy of text from malloc, or null when memory ran out.
+char *copy_text(const char *text) {
+    const std::size_t length = std::strlen(text) + 1;
+    auto *copy = static_cast<char *>(std::malloc(length));
+    if (copy != nullptr)
+        std::memcpy(copy, text, length);
+    return copy;
+}
+
+// Two data texts alike, null (no text) alike only with null.
+bool same_text(const char *a, const char *b) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
 }  // namespace
 
 void LayerTable::move_selection_to_layer(int layer) {
@@ -37,8 +57,11 @@ void LayerTable::move_selection_to_layer(int layer) {
         layer = 0;
 
     // Every selected object and everything below it; an object reached twice is counted twice.
+    // Each assignment is noted in the step that undoes the move, with the data text it changed.
     int moved = 0;
     bool complete = true;
+    auto *record = new (std::nothrow) LayerMoveUndoable();
+    bool recorded = record != nullptr;
     List *selection = ac_selection_get_objects();
     {
         ForestWalk walk(selection);
@@ -48,10 +71,30 @@ void LayerTable::move_selection_to_layer(int layer) {
                 next.layer = layer;
                 return next.object != nullptr;
             },
-            [this, &complete, &moved](const Assignment &move) {
+            [this, &complete, &moved, &recorded, record](const Assignment &move) {
+                const int before = layer_of(move.object);
+                char *text_before = nullptr;
+                // Only a live object's marker is written, and only a marker of another layer (or
+                // none) changes its text.
+                bool text_may_change = false;
+                if (recorded && use_data_ && is_live(move.object)) {
+                    const char *text = ac_object_get_data(move.object);
+                    text_may_change = parse_marker(text) != move.layer;
+                    if (text_may_change && text != nullptr) {
+                        text_before = copy_text(text);
+                        recorded = text_before != nullptr;
+                    }
+                }
                 complete = assign(move.layer, move.object) && complete;
                 if (find_node(move.layer, move.object) != nullptr)
                     ++moved;
+                if (recorded) {
+                    const char *text_after = text_may_change ? ac_object_get_data(move.object) : nullptr;
+                    const bool text_changed = text_may_change && !same_text(text_before, text_after);
+                    recorded = record->note(move.object, before, layer_of(move.object), text_changed,
+                                            text_before, text_after);
+                }
+                std::free(text_before);
             });
         complete = complete && !walk.incomplete();
     }
@@ -59,6 +102,15 @@ void LayerTable::move_selection_to_layer(int layer) {
     display_message("layer : moved %d objects to layer %d", moved, layer);
     if (!complete)
         report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
+    // One step, once the move is done; nothing selected, nothing to undo.
+    if (recorded && record->size() > 0) {
+        add_undoable("Move to layer", record);
+        return;
+    }
+    const bool unrecorded = !recorded;
+    delete record;
+    if (unrecorded)
+        report_out_of_memory("layer : out of memory: the move cannot be undone");
 }
 
 void LayerTable::set_layer_visibility(int layer, bool show) {
@@ -70,7 +122,7 @@ void LayerTable::set_layer_visibility(int layer, bool show) {
         return;
 
     // The host performs the record at once and owns it from here on.
-    auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show);
+    auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show, layer);
     if (record != nullptr)
         add_undoable(show ? "Show layer" : "Hide layer", record);
     else

@@ -110,7 +110,28 @@ void LayerTable::forget_members() {
 }
 
 bool LayerTable::assign(int layer, HostObject *object) {
+    if (!set_membership(layer, object))
+        return false;
+    return !use_data_ || write_marker(object, layer);
+}
+
+int LayerTable::layer_of(const HostObject *object) const {
+    const LayerNode *node = index.find(object);
+    return node == nullptr ? -1 : node->layer;
+}
+
+int LayerTable::membership_of(HostObject *object) const {
+    const LayerNode *node = index.find(object);
+    return node != nullptr && is_member(node) ? node->layer : -1;
+}
+
+bool LayerTable::set_membership(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
+    if (layer < 0) {
+        if (node != nullptr)
+            remove_node(node->layer, node);
+        return true;
+    }
     if (node == nullptr) {
         // Both allocations come before any change, so that running out of memory leaves the
         // membership exactly as it was (a grown index holds the same entries).
@@ -128,8 +149,7 @@ bool LayerTable::assign(int layer, HostObject *object) {
         unlink(node);
         append(layer, node);
     }
-
-    return !use_data_ || write_marker(object, layer);
+    return true;
 }
 
 bool LayerTable::is_member(const LayerNode *node) const {

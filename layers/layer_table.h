@@ -26,6 +26,16 @@ constexpr int EXCLUDED_OBJECT_TYPE = 999;
 // True when the object is in the scene and not of the excluded type (asked only if it exists).
 bool is_live(HostObject *object);
 
+// What the plug-in last left a layer's members as: shown, hidden, or not set. The host has no way
+// to tell an object's visibility, so the plug-in keeps this itself.
+enum class LayerSwitch : unsigned char { kUnset, kShown, kHidden };
+
+// The layer isolated by the last isolate, and every layer's switch from before it; layer -1: none.
+struct Isolation {
+    int layer = -1;
+    LayerSwitch switches_before[LAYER_COUNT] = {};
+};
+
 class LayerTable {
 public:
     LayerTable();
@@ -46,6 +56,13 @@ public:
     // writes the marker when the use-data switch is on. Returns false when memory ran out: the
     // membership is then as it was, or the object was moved but its marker not written.
     bool assign(int layer, HostObject *object);
+    // The membership part of assign: no marker is written. Layer -1 takes the object out of every
+    // layer. Returns false when memory ran out (the membership is then as it was).
+    bool set_membership(int layer, HostObject *object);
+    // The layer whose list holds the object (whether or not it is a member any more), or -1.
+    int layer_of(const HostObject *object) const;
+    // The layer the object is a member of (is_member: asks the host), or -1.
+    int membership_of(HostObject *object) const;
     int member_count(int layer) const { return member_counts[layer]; }
     int total_members() const;
     // Removes every node whose object is not a member any more (see is_member).
@@ -73,9 +90,21 @@ public:
     // forgets them. Returns true when it did. With the switch on the markers guard the members.
     bool forget_replaced_scene();
 
+    // The switches, and the isolation a second isolate of the same layer undoes.
+    LayerSwitch layer_switch(int layer) const { return switches_[layer]; }
+    void set_layer_switch(int layer, LayerSwitch state) { switches_[layer] = state; }
+    const Isolation &isolation() const { return isolation_; }
+    void set_isolation(const Isolation &isolation) { isolation_ = isolation; }
+
     // The actions the dialog asks for.
     void move_selection_to_layer(int layer);
     void set_layer_visibility(int layer, bool show);
+    // Shows the layer's members and hides every other layer's, as one step; the same again on the
+    // isolated layer gives the other layers back their switches from before.
+    void isolate_layer(int layer);
+    void show_all_layers();
+    // Names the layer in the root object's data text, as one step; an empty name removes it.
+    void rename_layer(int layer, const char *typed_name);
     void select_layer(int layer, bool select);
     void write_all_markers();
     // Rebuilds the layers from the markers below root. With the switch on the markers are the
@@ -104,6 +133,9 @@ private:
     // returns false at the end), in order, but a few assignments late, so that the index lookups'
     // cache misses overlap instead of coming one after another.
     template <typename Next, typename Take> void assign_ahead(Next next, Take take);
+    // The members of a layer as a new host list (last member first), the nodes that are not
+    // members dropped; the caller frees it with list_free.
+    List *member_list(int layer);
 
     // write_marker's second half: records layer in text, the live object's data text as the
     // host handed it out just now (null: it has none).
@@ -122,6 +154,8 @@ private:
     bool marking_pending_ = false;
     // The world of the scene the members were put in; null until the first check.
     HostObject *world_ = nullptr;
+    LayerSwitch switches_[LAYER_COUNT] = {};
+    Isolation isolation_;
 };
 
 // The table, created on first use; null only when it could not be allocated (the next call

@@ -3,14 +3,27 @@
 
 #include <cstdlib>
 
-LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them)
+#include "layers/layer_events.h"
+#include "layers/layer_table.h"
+
+LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them, int layer_shown)
     : objects(list_clone(objects_to_change)), snapshot(show_them ? nullptr : ac_selection_get_snapshot()),
-      show(show_them) {}
+      show(show_them), layer(layer_shown) {}
 
 LayerVisibilityUndoable::~LayerVisibilityUndoable() {
     // The host has no release function for snapshots: they are single malloc blocks.
     std::free(snapshot);
     list_free(&objects);
+}
+
+void LayerVisibilityUndoable::set_switch(bool shown) const {
+    // A table made since the step starts with its switches unset: only an existing one is told.
+    LayerTable *table = existing_instance();
+    if (table == nullptr)
+        return;
+    table->set_layer_switch(layer, shown ? LayerSwitch::kShown : LayerSwitch::kHidden);
+    // A show or a hide ends an isolation: isolating again isolates anew.
+    table->set_isolation(Isolation());
 }
 
 void LayerVisibilityUndoable::execute() {
@@ -20,8 +33,13 @@ void LayerVisibilityUndoable::execute() {
         if (!show)
             ac_unselect_object(object);
     }
+    set_switch(show);
     redraw_all();
     display_status();
+    // The first run is the command's own, which brings the dialog up to date itself.
+    if (performed)
+        report_layer_change(kSwitchesChanged);
+    performed = true;
 }
 
 void LayerVisibilityUndoable::undo() {
@@ -30,6 +48,8 @@ void LayerVisibilityUndoable::undo() {
         object_set_visible(static_cast<HostObject *>(item->data), show ? 0 : 1);
     if (snapshot != nullptr)
         ac_selection_restore_from_snapshot(snapshot);
+    set_switch(!show);
     redraw_all();
     display_status();
+    report_layer_change(kSwitchesChanged);
 }

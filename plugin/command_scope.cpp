@@ -1,6 +1,7 @@
 // The command scope and the deferred refresh.
 #include "plugin/command_scope.h"
 
+#include "plugin/dialog_state.h"
 #include "plugin/refresh.h"
 
 namespace {
@@ -21,6 +22,9 @@ CommandScope::~CommandScope() {
         refresh_due = false;
         refresh_layers();
     }
+    // Whatever the command changed, the dialog shows it.
+    if (command_depth == 1)
+        publish_after_command();
     --command_depth;
 }
 

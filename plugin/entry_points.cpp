@@ -4,8 +4,11 @@
 #include <new>
 
 #include "host/plugin_entry.h"
+#include "layer_version.h"
 #include "layers/layer_table.h"
+#include "plugin/dialog_state.h"
 #include "plugin/script_commands.h"
+#include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"
 
 namespace {
@@ -82,6 +85,7 @@ PLUGIN_API int AC3DPluginInit(PluginInitRecord *record) {
     source_dialog_script(record);
     ac_add_tools_menu_item("Plyset...", "layer_dialog", "Use layer interface");
     register_script_commands();
+    listen_to_layer_changes();
     init_pending = false;
     return 0;
 }
@@ -89,8 +93,10 @@ PLUGIN_API int AC3DPluginInit(PluginInitRecord *record) {
 PLUGIN_API int AC3DPluginExit(void) {
     // The host may unload the module after this: no callback may be left pointing into it.
     unregister_watcher();
+    set_selection_marks(false);
     std::printf("Deleting layer singleton\n");
     destroy_instance(get_instance());
+    forget_published();
     return 0;
 }
 
@@ -100,7 +106,7 @@ PLUGIN_API const char *AC3DPluginAbout(void) {
 }
 
 PLUGIN_API const char *AC3DPluginInfo(void) {
-    return "Plyset layers 1.0: ten object layers, kept with the objects' data.";
+    return "Plyset layers " LAYER_VERSION ": ten object layers, kept with the objects' data.";
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "layers/layer_table.h"
 #include "plugin/count_labels.h"
+#include "plugin/dialog_state.h"
 #include "plugin/table_for_command.h"
 
 void refresh_layers() {
@@ -15,4 +16,6 @@ void refresh_layers() {
         table->purge_dead();
     table->rebuild_from_scene(ac_get_world());
     update_counts(*table);
+    // A refresh is when a loaded scene's names reach the dialog.
+    publish_names();
 }

@@ -9,7 +9,9 @@
 #include "plugin/argument.h"
 #include "plugin/command_scope.h"
 #include "plugin/count_labels.h"
+#include "plugin/dialog_state.h"
 #include "plugin/refresh.h"
+#include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"
 #include "plugin/table_for_command.h"
 
@@ -87,6 +89,47 @@ void deselect_layer(LayerTable &table, int layer) {
     redraw();
 }
 
+void isolate_layer(LayerTable &table, int layer) {
+    table.isolate_layer(layer);
+    redraw();
+}
+
+void show_all_layers() {
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    table->show_all_layers();
+    redraw();
+}
+
+// voklayer_rename <layer#> <name>: the name is the second argument's text, as it was typed.
+void rename_layer(int argc, char **argv) {
+    CommandScope scope;
+    int layer = 0;
+    if (!first_argument(argc, argv, &layer) || argc < 3 || argv[2] == nullptr)
+        return;
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    table->rename_layer(layer, argv[2]);
+    publish_names();
+    redraw();
+}
+
+void selection_marks(int argc, char **argv) {
+    CommandScope scope;
+    int on = 0;
+    if (!first_argument(argc, argv, &on))
+        return;
+    set_selection_marks(on != 0);
+    // The dialog opens: it is shown everything, whatever was set before.
+    if (on == 0)
+        return;
+    publish_switches(true);
+    publish_names(true);
+    publish_selection_marks(true);
+}
+
 void clear_layers() {
     destroy_instance(get_instance());
     unregister_watcher();
@@ -103,6 +146,11 @@ const ScriptCommand kScriptCommands[] = {
     {"voklayer_deselect", 1, "<layer#>", "Layer deselect", with_table_and_argument<deselect_layer>},
     {"voklayer_register_callback", -1, nullptr, nullptr, in_scope<register_watcher>},
     {"voklayer_unregister_callback", -1, nullptr, nullptr, in_scope<unregister_watcher>},
+    // Beyond the first ten: the layer manager's commands.
+    {"voklayer_isolate", 1, "<layer#>", "Layer isolate", with_table_and_argument<isolate_layer>},
+    {"voklayer_showall", -1, nullptr, nullptr, in_scope<show_all_layers>},
+    {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", rename_layer},
+    {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
 };
 
 }  // namespace

@@ -55,3 +55,7 @@ void unregister_watcher() {
     std::printf("Unregistering layer select-change callback\n");
     watcher_registered = false;
 }
+
+bool watcher_is_registered() {
+    return watcher_registered;
+}

@@ -6,3 +6,6 @@ void register_watcher();
 
 // Removes the watcher from the host if it is registered.
 void unregister_watcher();
+
+// True while the watcher is registered.
+bool watcher_is_registered();

@@ -20,6 +20,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <random>
@@ -32,6 +33,7 @@
 #include "hostsim/notifications.h"
 #include "hostsim/plugin_call.h"
 #include "hostsim/session.h"
+#include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "tests/layers/table_invariants.h"
 #include "tests/support/marker_rules.h"
@@ -59,7 +61,7 @@ struct ModelObject {
 };
 
 struct ModelStep {
-    enum Kind { kDelete, kSelection, kVisibility };
+    enum Kind { kDelete, kSelection, kVisibility, kMove, kSwitches, kRename };
     struct Removal {
         ObjectId object;
         ObjectId parent;
@@ -79,7 +81,31 @@ struct ModelStep {
     // kVisibility: the record's own list (the layer's live members, last first)
     std::vector<ObjectId> objects;
     bool show = false;
-    std::vector<ObjectId> snapshot;  // a hide's selection when it was made
+    int layer = 0;
+    std::vector<ObjectId> snapshot;  // a hide's (and kSwitches') selection when it was made
+    bool performed = false;          // execute ran once: later ones are redos
+    // kMove: each assignment, in the move's order
+    struct Assignment {
+        ObjectId object;
+        int before;
+        int after;
+        bool text_changed;
+        bool had_text;
+        std::string text_before;
+        bool has_text_after;
+        std::string text_after;
+    };
+    std::vector<Assignment> assignments;
+    // kSwitches: each layer's members, and the switches and isolation before and after
+    std::array<std::vector<ObjectId>, LAYER_COUNT> members;
+    std::array<LayerSwitch, LAYER_COUNT> switches_before{};
+    std::array<LayerSwitch, LAYER_COUNT> switches_after{};
+    Isolation isolation_before;
+    Isolation isolation_after;
+    // kRename: the root's data text before (had_root_text) and after
+    bool had_root_text = false;
+    std::string root_before;
+    std::string root_after;
 };
 
 // The world's child count the watcher saw last. The plug-in keeps it for the
@@ -176,6 +202,7 @@ public:
         step.name = show ? "Show layer" : "Hide layer";
         step.objects.assign(members.rbegin(), members.rend());
         step.show = show;
+        step.layer = layer;
         if (!show)
             step.snapshot = selection_;
         execute_visibility(step);
@@ -192,14 +219,29 @@ public:
         if (!is_layer(layer))
             layer = 0;
         int moved = 0;
+        ModelStep step;
+        step.kind = ModelStep::kMove;
+        step.name = "Move to layer";
         for (ObjectId selected : selection_) {
             for (ObjectId object : preorder(selected, true)) {
+                ModelStep::Assignment noted{object, layer_holding(object), layer, false, false, {}, false,
+                                            {}};
+                const bool may_change = use_data_ && is_live(object) && read_marker(object) != layer;
+                noted.had_text = objects_[object].has_data;
+                noted.text_before = objects_[object].data;
                 assign(layer, object);
                 ++moved;
+                noted.has_text_after = objects_[object].has_data;
+                noted.text_after = objects_[object].data;
+                noted.text_changed = may_change && (noted.had_text != noted.has_text_after ||
+                                                    noted.text_before != noted.text_after);
+                step.assignments.push_back(noted);
             }
         }
         messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
                             std::to_string(layer));
+        if (!step.assignments.empty())
+            push_step(std::move(step));
         update_labels();
     }
 
@@ -261,6 +303,8 @@ public:
         use_data_ = false;
         marking_pending_ = false;
         table_world_ = 0;
+        switches_.fill(LayerSwitch::kUnset);
+        isolation_ = Isolation();
         watcher_ = false;
     }
 
@@ -287,6 +331,87 @@ public:
             changed = add_to_selection(*it) || changed;
         if (changed)
             ++reports_;
+    }
+
+    // voklayer_isolate: the layer alone shown, or, isolated already, the others' switches back.
+    void isolate(int layer) {
+        ensure_table();
+        if (!is_layer(layer))
+            return;
+        ModelStep step;
+        step.kind = ModelStep::kSwitches;
+        for (int each = 0; each < LAYER_COUNT; ++each)
+            step.members[each] = walk_members(each);
+        if (step.members[layer].empty())
+            return;
+        step.switches_before = switches_;
+        step.switches_after = switches_;
+        step.switches_after[layer] = LayerSwitch::kShown;
+        step.isolation_before = isolation_;
+        if (isolation_.layer == layer) {
+            step.name = "Restore layers";
+            for (int each = 0; each < LAYER_COUNT; ++each) {
+                if (each != layer)
+                    step.switches_after[each] = isolation_.switches_before[each] == LayerSwitch::kHidden
+                                                    ? LayerSwitch::kHidden
+                                                    : LayerSwitch::kShown;
+            }
+        } else {
+            step.name = "Isolate layer";
+            step.isolation_after.layer = layer;
+            for (int each = 0; each < LAYER_COUNT; ++each) {
+                step.isolation_after.switches_before[each] = switches_[each];
+                if (each != layer && !step.members[each].empty())
+                    step.switches_after[each] = LayerSwitch::kHidden;
+            }
+        }
+        step.snapshot = selection_;
+        apply_switches(step, step.switches_after, step.isolation_after);
+        push_step(std::move(step));
+    }
+
+    void show_all() {
+        ensure_table();
+        ModelStep step;
+        step.kind = ModelStep::kSwitches;
+        step.name = "Show all layers";
+        bool any = false;
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            step.members[each] = walk_members(each);
+            any = any || !step.members[each].empty();
+        }
+        if (!any)
+            return;
+        step.switches_before = switches_;
+        step.switches_after.fill(LayerSwitch::kShown);
+        step.isolation_before = isolation_;
+        step.snapshot = selection_;
+        apply_switches(step, step.switches_after, step.isolation_after);
+        push_step(std::move(step));
+    }
+
+    // voklayer_rename, with the plug-in's own text functions for the names (tested on their own).
+    void rename(int layer, const std::string &typed) {
+        ensure_table();
+        if (!is_layer(layer))
+            return;
+        ModelObject &root = objects_[world_];
+        char *name = clean_layer_name(typed.c_str());
+        bool changed = false;
+        char *renamed = with_layer_name(root.has_data ? root.data.c_str() : nullptr, layer, name, &changed);
+        std::free(name);
+        ModelStep step;
+        step.kind = ModelStep::kRename;
+        step.name = "Rename layer";
+        step.had_root_text = root.has_data;
+        step.root_before = root.data;
+        step.root_after = renamed != nullptr ? renamed : "";
+        std::free(renamed);
+        if (!changed)
+            return;
+        root.has_data = true;
+        root.data = step.root_after;
+        push_step(std::move(step));
     }
 
     void register_watcher() { watcher_ = true; }
@@ -316,6 +441,8 @@ public:
     const std::map<ObjectId, ModelObject> &objects() const { return objects_; }
     const std::vector<ObjectId> &selection() const { return selection_; }
     const std::array<std::vector<ObjectId>, LAYER_COUNT> &layers() const { return layers_; }
+    const std::array<LayerSwitch, LAYER_COUNT> &switches() const { return switches_; }
+    const Isolation &isolation() const { return isolation_; }
     bool table_exists() const { return table_exists_; }
     bool watcher() const { return watcher_; }
     const std::array<std::string, LAYER_COUNT> &labels() const { return labels_; }
@@ -408,6 +535,66 @@ private:
         }
         layers_[layer] = kept;
         return live;
+    }
+
+    // The layer whose list holds the object, or -1.
+    int layer_holding(ObjectId object) const {
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            if (std::find(layers_[each].begin(), layers_[each].end(), object) != layers_[each].end())
+                return each;
+        }
+        return -1;
+    }
+
+    // What an undo record does to a member: no marker written; -1 takes it out.
+    void set_membership(int layer, ObjectId object) {
+        const int current = layer_holding(object);
+        if (current == layer)
+            return;
+        if (current >= 0) {
+            auto &old = layers_[current];
+            old.erase(std::find(old.begin(), old.end(), object));
+        }
+        if (layer >= 0)
+            layers_[layer].push_back(object);
+    }
+
+    // A switches step's work: members hidden (and unselected) or shown as the switches say, then the
+    // switches and the isolation set, in a table that exists.
+    void apply_switches(const ModelStep &step, const std::array<LayerSwitch, LAYER_COUNT> &switches,
+                        const Isolation &isolation) {
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            const bool hide = switches[each] == LayerSwitch::kHidden;
+            for (auto it = step.members[each].rbegin(); it != step.members[each].rend(); ++it) {
+                objects_[*it].visible = !hide;
+                if (hide)
+                    unselect(*it);
+            }
+        }
+        if (!table_exists_)
+            return;
+        switches_ = switches;
+        isolation_ = isolation;
+    }
+
+    // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
+    void set_visibility_switch(int layer, bool shown) {
+        if (!table_exists_)
+            return;
+        switches_[layer] = shown ? LayerSwitch::kShown : LayerSwitch::kHidden;
+        isolation_ = Isolation();
+    }
+
+    // A move record puts the object into layer (in the table of the moment, made if need be) and
+    // gives it the text it noted, when the move changed it.
+    void restore_assignment(ObjectId object, int layer, bool text_changed, bool has_text,
+                            const std::string &text) {
+        table_exists_ = true;
+        set_membership(layer, object);
+        if (!text_changed)
+            return;
+        objects_[object].has_data = true;
+        objects_[object].data = has_text ? text : std::string();
     }
 
     void assign(int layer, ObjectId object) {
@@ -531,6 +718,7 @@ private:
             if (!step.show)
                 unselect(id);
         }
+        set_visibility_switch(step.layer, step.show);
     }
 
     void undo_step(ModelStep &step) {
@@ -567,7 +755,36 @@ private:
             }
             if (!step.show && replace_selection(step.snapshot))
                 ++reports_;
+            set_visibility_switch(step.layer, !step.show);
             return;
+        case ModelStep::kMove:
+            for (auto it = step.assignments.rbegin(); it != step.assignments.rend(); ++it) {
+                if (in_scene(it->object))
+                    restore_assignment(it->object, it->before, it->text_changed, it->had_text,
+                                       it->text_before);
+            }
+            if (table_exists_)
+                update_labels();
+            return;
+        case ModelStep::kSwitches: {
+            std::array<LayerSwitch, LAYER_COUNT> shown_or_hidden{};
+            for (int each = 0; each < LAYER_COUNT; ++each)
+                shown_or_hidden[each] = step.switches_before[each] == LayerSwitch::kHidden
+                                            ? LayerSwitch::kHidden
+                                            : LayerSwitch::kShown;
+            apply_switches(step, shown_or_hidden, step.isolation_before);
+            if (table_exists_)
+                switches_ = step.switches_before;
+            if (replace_selection(step.snapshot))
+                ++reports_;
+            return;
+        }
+        case ModelStep::kRename: {
+            ModelObject &root = objects_[world_];
+            root.has_data = true;
+            root.data = step.had_root_text ? step.root_before : std::string();
+            return;
+        }
         }
     }
 
@@ -582,6 +799,22 @@ private:
             return;
         case ModelStep::kVisibility:
             execute_visibility(step);
+            return;
+        case ModelStep::kMove:
+            for (const ModelStep::Assignment &noted : step.assignments) {
+                if (in_scene(noted.object))
+                    restore_assignment(noted.object, noted.after, noted.text_changed, noted.has_text_after,
+                                       noted.text_after);
+            }
+            if (table_exists_)
+                update_labels();
+            return;
+        case ModelStep::kSwitches:
+            apply_switches(step, step.switches_after, step.isolation_after);
+            return;
+        case ModelStep::kRename:
+            objects_[world_].has_data = true;
+            objects_[world_].data = step.root_after;
             return;
         }
     }
@@ -630,6 +863,8 @@ private:
     bool use_data_ = false;
     bool marking_pending_ = false;
     ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
+    std::array<LayerSwitch, LAYER_COUNT> switches_{};
+    Isolation isolation_;
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;
@@ -660,13 +895,16 @@ const Handlers &plugin_handlers() {
 
 // Calls a registered command the way the host's Tcl command does: writable
 // argument copies, in a notification batch, marked as a call into the plug-in.
-void run_command(const std::string &name, const std::string &argument, bool with_argument) {
+void run_command(const std::string &name, const std::string &argument, bool with_argument,
+                 const char *second = nullptr) {
     std::string name_copy = name;
     std::string argument_copy = argument;
-    char *argv[] = {name_copy.data(), with_argument ? argument_copy.data() : nullptr, nullptr};
+    std::string second_copy = second != nullptr ? second : "";
+    char *argv[] = {name_copy.data(), with_argument ? argument_copy.data() : nullptr,
+                    second != nullptr ? second_copy.data() : nullptr, nullptr};
     hostsim::Notifications::Batch batch(hostsim::notifications());
     hostsim::PluginCallScope scope;
-    plugin_handlers().at(name)(with_argument ? 2 : 1, argv);
+    plugin_handlers().at(name)(second != nullptr ? 3 : with_argument ? 2 : 1, argv);
 }
 
 // The labels as the plug-in last wrote them, read from the tcl_command log.
@@ -755,7 +993,14 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
         if (members != model.layers()[layer])
             return "layer " + std::to_string(layer) + " is [" + join_ids(members) + "], model [" +
                    join_ids(model.layers()[layer]) + "]";
+        if (table->layer_switch(layer) != model.switches()[layer])
+            return "layer " + std::to_string(layer) + "'s switch is " +
+                   std::to_string(static_cast<int>(table->layer_switch(layer))) + ", model " +
+                   std::to_string(static_cast<int>(model.switches()[layer]));
     }
+    if (table->isolation().layer != model.isolation().layer)
+        return "isolated layer " + std::to_string(table->isolation().layer) + ", model " +
+               std::to_string(model.isolation().layer);
     return {};
 }
 
@@ -790,6 +1035,10 @@ const Argument kArguments[] = {
 const char *const kDataTexts[] = {
     "",          "plain",     "//dlayer3",           "notes\n//dlayer7",   "x//dlayer",
     "//dlayerQ", "//dlayer/", "a//dlayer1//dlayer2", "\xe9//dlayer5 tail", "//dlaye/dlayer",
+};
+
+const char *const kNames[] = {
+    "Wings", "", "  tail\tfin  ", "[exec touch /tmp/x]", "a//dlayer3b", "Wings", "\xc3\xa9l\xc3\xa8ve",
 };
 
 const char *const kLayerCommands[] = {
@@ -968,7 +1217,9 @@ private:
     }
 
     std::string command() {
-        const unsigned pick = below(20);
+        const unsigned pick = below(24);
+        if (pick >= 20)
+            return layer_manager_command(pick - 20);
         if (pick < 12) {
             const char *name = kLayerCommands[pick / 2];
             const Argument &argument = kArguments[below(std::size(kArguments))];
@@ -983,6 +1234,25 @@ private:
         run_command(name, "", false);
         perform_in_model(name, 0);
         return name;
+    }
+
+    // Isolate (twice as often: its second run on a layer restores), show all, rename.
+    std::string layer_manager_command(unsigned pick) {
+        const Argument &argument = kArguments[below(std::size(kArguments))];
+        if (pick < 2) {
+            run_command("voklayer_isolate", argument.text, true);
+            model_.isolate(argument.value);
+            return std::string("voklayer_isolate ") + argument.text;
+        }
+        if (pick < 3) {
+            run_command("voklayer_showall", "", false);
+            model_.show_all();
+            return "voklayer_showall";
+        }
+        const char *name = kNames[below(std::size(kNames))];
+        run_command("voklayer_rename", argument.text, true, name);
+        model_.rename(argument.value, name);
+        return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
     }
 
     void perform_in_model(const std::string &name, int argument) {
@@ -1020,8 +1290,8 @@ enum class Replacing { kNever, kWorldReused, kFreshWorld };
 // Runs one seed from a fresh host and a cleared plug-in; empty when every step
 // agreed.
 std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever) {
-    if (plugin_handlers().size() != 10)
-        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 10";
+    if (plugin_handlers().size() != 14)
+        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 14";
     QuietOutput quiet;
     hostsim::reset_session();
     hostsim::HostOptions options;

@@ -23,10 +23,11 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
 
     std::vector<hostsim::CommandRegistration> with_argument;
     for (const auto &command : hostsim::session().records.commands) {
-        if (command.argument_count == 1)
+        if (command.argument_count >= 1)
             with_argument.push_back(command);
     }
-    ASSERT_EQ(with_argument.size(), 6u);
+    // show, hide, move, usedata, select, deselect, isolate, rename, selectionmarks.
+    ASSERT_EQ(with_argument.size(), 9u);
 
     hostsim::clear_call_counts();
     for (const auto &command : with_argument) {
@@ -35,6 +36,13 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
         command.handler(1, missing);
         char *null_element[] = {name.data(), nullptr, nullptr};
         command.handler(2, null_element);
+        // A command taking two arguments given only the first.
+        std::string layer = "3";
+        char *first_only[] = {name.data(), layer.data(), nullptr, nullptr};
+        if (command.argument_count == 2) {
+            command.handler(2, first_only);
+            command.handler(3, first_only);
+        }
     }
     EXPECT_EQ(hostsim::total_call_count(), 0u);
     EXPECT_TRUE(hostsim::session().records.messages.empty());

@@ -1,0 +1,18 @@
+// Telling the plug-in's dialog side that the host changed the layers through an undo record.
+//
+// The layer model knows nothing of the dialog. When the host undoes or redoes one of the plug-in's
+// steps, outside any command, the record reports what it changed here; the plug-in's command side
+// listens and brings the dialog up to date (counts, switches, names).
+#pragma once
+
+enum LayerChange : unsigned {
+    kMembershipChanged = 1U,  // members moved between layers: the counts
+    kSwitchesChanged = 2U,    // layers shown or hidden: the switches
+    kNamesChanged = 4U,       // the root's data text: the names
+};
+
+// The listener; null for none (the default). Nothing is owned.
+void set_layer_change_listener(void (*listener)(unsigned changes));
+
+// Calls the listener with a mask of LayerChange, if there is one.
+void report_layer_change(unsigned changes);

@@ -1,0 +1,59 @@
+// The undo step for moving the selection into a layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/host.h"
+
+// Moving objects into a layer as one step of the host's undo history. While the move runs, the
+// action notes for each object it assigns the layer it was in and the layer it went to and, when
+// the move changed the object's data text (its marker), the text before and after, byte for byte.
+// Undo puts every object back, last assignment first; redo does the move again, first first. Both
+// act on the layer table of the moment and skip objects deleted since.
+//
+// Memory: 32 bytes an assignment, and the texts that changed, in one block.
+class LayerMoveUndoable : public Undoable {
+public:
+    LayerMoveUndoable() = default;
+    ~LayerMoveUndoable() override;
+
+    // Notes an assignment of object from layer_before (-1: none) to layer_after. Texts are the
+    // object's data text before and after (null: it had none) when the move changed it; pass
+    // text_changed false otherwise. Returns false when memory ran out (nothing is noted then).
+    bool note(HostObject *object, int layer_before, int layer_after, bool text_changed,
+              const char *text_before, const char *text_after);
+    std::size_t size() const { return count_; }
+
+    // The first run is the move itself, done already: nothing to do. Later runs are the redo.
+    void execute() override;
+    void undo() override;
+
+    LayerMoveUndoable(const LayerMoveUndoable &) = delete;
+    LayerMoveUndoable &operator=(const LayerMoveUndoable &) = delete;
+
+private:
+    static constexpr std::uint64_t kNoText = ~std::uint64_t{0};
+
+    struct Assignment {
+        HostObject *object;
+        std::uint64_t text_before;  // offset into texts_, or kNoText: none (or unchanged)
+        std::uint64_t text_after;
+        signed char layer_before;
+        signed char layer_after;
+        bool text_changed;
+    };
+
+    // Copies text (NUL included) into texts_; its offset, or false when memory ran out.
+    bool keep_text(const char *text, std::uint64_t &offset);
+    // Puts one object into layer with the text at offset (when the move changed it).
+    static void restore(HostObject *object, int layer, bool text_changed, const char *text, bool &complete);
+
+    Assignment *assignments_ = nullptr;  // from malloc
+    std::size_t count_ = 0;
+    std::size_t capacity_ = 0;
+    char *texts_ = nullptr;  // from malloc
+    std::size_t texts_size_ = 0;
+    std::size_t texts_capacity_ = 0;
+    bool performed_ = false;
+};

@@ -1,0 +1,143 @@
+// The dialog's state variables, set through the host's interpreter.
+#include "plugin/dialog_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "layers/layer_events.h"
+#include "layers/layer_names.h"
+#include "layers/layer_table.h"
+#include "plugin/count_labels.h"
+#include "plugin/selection_marks.h"
+#include "plugin/selection_watcher.h"
+#include "plugin/tcl_word.h"
+
+namespace {
+
+// Every command opens with this: the variables live in the dialog's namespace, which may not
+// exist yet (a dialog script that was not sourced).
+#define IN_LAYER_NAMESPACE "namespace eval ::layer {}; "
+
+// What each state's command was last time, from malloc; null: the variables' defaults.
+char *last_published[static_cast<int>(DialogState::kCount)] = {};
+
+// The commands that set every state to its default: what a missing variable stands for.
+const char *default_command(DialogState state) {
+    switch (state) {
+    case DialogState::kSwitches:
+        return IN_LAYER_NAMESPACE
+            "array set ::layer::state {0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {}}";
+    case DialogState::kFlags:
+        return IN_LAYER_NAMESPACE "set ::layer::usedata 0; set ::layer::auto 0";
+    case DialogState::kNames:
+        return IN_LAYER_NAMESPACE
+            "array set ::layer::name [list 0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {}]";
+    case DialogState::kMarks:
+        return IN_LAYER_NAMESPACE "array set ::layer::selected {0 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0}";
+    case DialogState::kCount:
+        break;
+    }
+    return "";
+}
+
+const char *switch_word(LayerSwitch state) {
+    switch (state) {
+    case LayerSwitch::kShown:
+        return "shown";
+    case LayerSwitch::kHidden:
+        return "hidden";
+    case LayerSwitch::kUnset:
+        break;
+    }
+    return "{}";
+}
+
+void on_layer_change(unsigned changes) {
+    LayerTable *table = existing_instance();
+    if ((changes & kMembershipChanged) != 0 && table != nullptr)
+        update_counts(*table);
+    if ((changes & kNamesChanged) != 0)
+        publish_names();
+    publish_after_command();
+}
+
+}  // namespace
+
+void publish(DialogState state, const char *command, bool force) {
+    const int slot = static_cast<int>(state);
+    const char *last = last_published[slot] != nullptr ? last_published[slot] : default_command(state);
+    if (!force && std::strcmp(command, last) == 0)
+        return;
+    tcl_command("%s", command);
+    const std::size_t length = std::strlen(command) + 1;
+    auto *copy = static_cast<char *>(std::malloc(length));
+    if (copy != nullptr)
+        std::memcpy(copy, command, length);
+    std::free(last_published[slot]);
+    last_published[slot] = copy;
+}
+
+void forget_published() {
+    for (char *&last : last_published) {
+        std::free(last);
+        last = nullptr;
+    }
+}
+
+void publish_switches(bool force) {
+    const LayerTable *table = existing_instance();
+    // Ten short fixed words: the command fits a small buffer of its own.
+    char command[256];
+    int length = std::snprintf(command, sizeof command, IN_LAYER_NAMESPACE "array set ::layer::state {");
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        const LayerSwitch state = table != nullptr ? table->layer_switch(layer) : LayerSwitch::kUnset;
+        length += std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length),
+                                "%s%d %s", layer == 0 ? "" : " ", layer, switch_word(state));
+    }
+    std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length), "}");
+    publish(DialogState::kSwitches, command, force);
+
+    std::snprintf(command, sizeof command, IN_LAYER_NAMESPACE "set ::layer::usedata %d; set ::layer::auto %d",
+                  table != nullptr && table->use_data() ? 1 : 0, watcher_is_registered() ? 1 : 0);
+    publish(DialogState::kFlags, command, force);
+}
+
+void publish_names(bool force) {
+    const char *root_text = ac_object_get_data(ac_get_world());
+    char *words[LAYER_COUNT] = {};
+    const char opening[] = IN_LAYER_NAMESPACE "array set ::layer::name [list";
+    std::size_t length = sizeof opening + 1;  // the opening, "]" and the NUL
+    bool complete = true;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        const LayerName name = find_layer_name(root_text, layer);
+        words[layer] = tcl_word_bytes(name.text, name.text != nullptr ? name.length : 0);
+        complete = complete && words[layer] != nullptr;
+        length += words[layer] != nullptr ? std::strlen(words[layer]) + 3 : 0;  // " i " and the word
+    }
+    auto *command = complete ? static_cast<char *>(std::malloc(length)) : nullptr;
+    if (command != nullptr) {
+        std::size_t at = static_cast<std::size_t>(std::snprintf(command, length, "%s", opening));
+        for (int layer = 0; layer < LAYER_COUNT; ++layer)
+            at += static_cast<std::size_t>(
+                std::snprintf(command + at, length - at, " %d %s", layer, words[layer]));
+        std::snprintf(command + at, length - at, "]");
+        publish(DialogState::kNames, command, force);
+    } else {
+        windows_message_dialog("layer : out of memory: the layers' names could not be shown");
+    }
+    std::free(command);
+    for (char *word : words)
+        std::free(word);
+}
+
+void publish_after_command() {
+    publish_switches();
+    if (selection_marks_on())
+        publish_selection_marks();
+}
+
+void listen_to_layer_changes() {
+    set_layer_change_listener(on_layer_change);
+}

@@ -1,0 +1,38 @@
+// What the dialog shows of the plug-in's state, set in the host's interpreter by the plug-in
+// each time that state may have changed, so the window never disagrees with it:
+//   ::layer::state(i)     shown, hidden or empty: the layer's switch
+//   ::layer::name(i)      the layer's name, empty for none (kept in the root's data text)
+//   ::layer::usedata      1 while the use-data switch is on, else 0
+//   ::layer::auto         1 while the watcher is registered, else 0
+// (::layer::selected(i) is the selection marks', see selection_marks.h.)
+//
+// Each is set only when it differs from what the plug-in set last, so that a command that changes
+// none of them evaluates nothing more. Until first set, the dialog takes a missing variable as
+// empty (0 for the flags), which is what the plug-in would set.
+#pragma once
+
+// Which of them there are; see publish().
+enum class DialogState { kSwitches, kFlags, kNames, kMarks, kCount };
+
+// Evaluates command (which sets the variables of state) unless it is the one evaluated last for
+// state; always when force is true. The plug-in keeps a copy of the last one of each.
+void publish(DialogState state, const char *command, bool force = false);
+
+// Forgets what was set, so that the next publish of everything sets it all again (the dialog was
+// opened, perhaps in a new interpreter state). Frees the copies.
+void forget_published();
+
+// The switches (empty while there is no table), and the use-data and watcher flags; force: even
+// when unchanged.
+void publish_switches(bool force = false);
+
+// The names, read from the root object's data text. Names are data: each is quoted so that it
+// arrives exactly as it stands and nothing in it runs.
+void publish_names(bool force = false);
+
+// What every command ends with: the switches and flags, and the selection marks when they are on.
+void publish_after_command();
+
+// Listens for the undo records' changes (see layers/layer_events.h) and publishes what they
+// changed, the counts included. Installed at initialisation.
+void listen_to_layer_changes();
