@@ -57,12 +57,16 @@ void LayerTable::isolate_layer(int layer) {
     after[layer] = LayerSwitch::kShown;
 
     // Isolating the isolated layer again gives the others back their switches from before the
-    // isolate: those hidden then stay hidden, the rest are shown. It never simply shows all.
+    // isolate: those hidden then stay hidden, the rest of those the isolate hid are shown. It
+    // never simply shows all. A layer the isolate left alone (it had no members) keeps its switch.
     if (isolation_.layer == layer) {
         for (int each = 0; each < LAYER_COUNT; ++each) {
-            if (each != layer)
-                after[each] = isolation_.switches_before[each] == LayerSwitch::kHidden ? LayerSwitch::kHidden
-                                                                                       : LayerSwitch::kShown;
+            if (each == layer)
+                continue;
+            if (isolation_.switches_before[each] == LayerSwitch::kHidden)
+                after[each] = LayerSwitch::kHidden;
+            else if (switches_[each] == LayerSwitch::kHidden)
+                after[each] = LayerSwitch::kShown;
         }
         add_switches_step("Restore layers", members, before, after, isolation_, Isolation());
         return;

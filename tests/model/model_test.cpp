@@ -351,10 +351,12 @@ public:
         if (isolation_.layer == layer) {
             step.name = "Restore layers";
             for (int each = 0; each < LAYER_COUNT; ++each) {
-                if (each != layer)
-                    step.switches_after[each] = isolation_.switches_before[each] == LayerSwitch::kHidden
-                                                    ? LayerSwitch::kHidden
-                                                    : LayerSwitch::kShown;
+                if (each == layer)
+                    continue;
+                if (isolation_.switches_before[each] == LayerSwitch::kHidden)
+                    step.switches_after[each] = LayerSwitch::kHidden;
+                else if (switches_[each] == LayerSwitch::kHidden)
+                    step.switches_after[each] = LayerSwitch::kShown;
             }
         } else {
             step.name = "Isolate layer";
