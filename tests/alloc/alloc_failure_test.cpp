@@ -67,13 +67,25 @@ void initialise_plugin() {
 }
 
 // Calls a registered command as the host's Tcl command does.
-void run(const std::string &name, const char *argument = nullptr) {
+void run(const std::string &name, const char *argument = nullptr, const char *second = nullptr) {
     std::string name_copy = name;
     std::string argument_copy = argument != nullptr ? argument : "";
-    char *argv[] = {name_copy.data(), argument != nullptr ? argument_copy.data() : nullptr, nullptr};
+    std::string second_copy = second != nullptr ? second : "";
+    char *argv[] = {name_copy.data(), argument != nullptr ? argument_copy.data() : nullptr,
+                    second != nullptr ? second_copy.data() : nullptr, nullptr};
     hostsim::Notifications::Batch batch(hostsim::notifications());
     hostsim::PluginCallScope plugin_code;
-    handlers().at(name)(argument != nullptr ? 2 : 1, argv);
+    handlers().at(name)(second != nullptr ? 3 : argument != nullptr ? 2 : 1, argv);
+}
+
+void undo() {
+    std::string error;
+    hostsim::undo(error);
+}
+
+void redo() {
+    std::string error;
+    hostsim::redo(error);
 }
 
 SceneObject *add(SceneObject *parent, const char *name, const char *data = nullptr) {
@@ -114,6 +126,15 @@ void layer_three(bool use_data) {
     run("voklayer_move", "3");
 }
 
+// Layer three as above, with the switch off, and the last top-level object moved on into layer 5.
+void two_layers() {
+    const std::vector<ObjectId> top = build_scene();
+    select(top);
+    run("voklayer_move", "3");
+    select({top.back()});
+    run("voklayer_move", "5");
+}
+
 // What an operation must still have done when an allocation failed, beyond
 // leaving nothing half done: the parts of it that need no memory are done in
 // full.
@@ -127,6 +148,9 @@ enum PartialResult : unsigned {
     // member whose new text could not be allocated: one failure does not stop
     // the marking of the others.
     kEveryOtherMemberMarked = 2,
+    // It puts data texts back as a move's undo or redo does, rather than writing markers: the
+    // texts are checked against the complete run's instead.
+    kRestoresTexts = 4,
 };
 
 // One operation under test: how to set it up (nothing failing), what to run,
@@ -212,6 +236,74 @@ const Operation kOperations[] = {
          run("voklayer_hide", "3");
      },
      [] { hostsim::undo_history().clear(); }, 0},
+    {"undo of a move with markers", [] { layer_three(true); }, undo, 0, kRestoresTexts},
+    {"redo of a move with markers",
+     [] {
+         layer_three(true);
+         undo();
+     },
+     redo, 0, kRestoresTexts},
+    {"redo of a move into a table made after a clear",
+     [] {
+         layer_three(false);
+         run("voklayer_clear");
+         undo();
+     },
+     redo, 1},
+    {"destruction of a move", [] { layer_three(true); }, [] { hostsim::undo_history().clear(); }, 0},
+    {"isolate", two_layers, [] { run("voklayer_isolate", "3"); }, 1},
+    {"restore after an isolate",
+     [] {
+         two_layers();
+         run("voklayer_isolate", "3");
+     },
+     [] { run("voklayer_isolate", "3"); }, 1},
+    {"undo of an isolate",
+     [] {
+         two_layers();
+         run("voklayer_isolate", "3");
+     },
+     undo, 0},
+    {"redo of an isolate",
+     [] {
+         two_layers();
+         run("voklayer_isolate", "3");
+         undo();
+     },
+     redo, 0},
+    {"show all",
+     [] {
+         two_layers();
+         run("voklayer_hide", "3");
+     },
+     [] { run("voklayer_showall"); }, 1},
+    {"rename", [] { build_scene(); }, [] { run("voklayer_rename", "3", "Wings and tail"); }, 3},
+    {"rename to nothing",
+     [] {
+         build_scene();
+         run("voklayer_rename", "3", "Wings and tail");
+     },
+     [] { run("voklayer_rename", "3", ""); }, 3},
+    {"undo of a rename",
+     [] {
+         build_scene();
+         run("voklayer_rename", "3", "Wings and tail");
+     },
+     undo, 1},
+    {"redo of a rename",
+     [] {
+         build_scene();
+         run("voklayer_rename", "3", "Wings and tail");
+         undo();
+     },
+     redo, 1},
+    {"selection marks on", two_layers, [] { run("voklayer_selectionmarks", "1"); }, 1},
+    {"selection change with the marks on",
+     [] {
+         two_layers();
+         run("voklayer_selectionmarks", "1");
+     },
+     [] { select({}); }, 1},
 };
 
 struct DataText {
@@ -277,6 +369,8 @@ Outcome outcome() {
     }
     result.texts = data_texts();
     hostsim::Scene &scene = hostsim::current_scene();
+    // The root's data text holds the names.
+    result.texts[scene.world()->id] = {scene.world()->has_data(), scene.world()->data_text()};
     scene.for_each_below(scene.world(), [&result](SceneObject *object) {
         if (!object->state->visible)
             result.hidden.push_back(object->id);
@@ -379,7 +473,8 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
         if (!broken.empty())
             problems += where + "table: " + broken + "\n";
     }
-    const std::string data = check_data_texts(before);
+    const std::string data =
+        (operation.partial & kRestoresTexts) != 0 ? std::string() : check_data_texts(before);
     if (!data.empty())
         problems += where + data + "\n";
     const std::string partial = check_partial_result(operation, failed);
