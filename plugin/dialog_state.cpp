@@ -1,6 +1,8 @@
 // The dialog's state variables, set through the host's interpreter.
 #include "plugin/dialog_state.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,27 @@ const char *switch_word(LayerSwitch state) {
     return "{}";
 }
 
+// A command built in a fixed buffer; what would not fit is left out (the buffer is sized for the
+// longest command, so nothing ever is).
+class CommandText {
+public:
+    __attribute__((format(printf, 2, 3))) void append(const char *format, ...) {
+        if (length_ >= sizeof text_ - 1)
+            return;
+        va_list arguments;
+        va_start(arguments, format);
+        const int written = std::vsnprintf(text_ + length_, sizeof text_ - length_, format, arguments);
+        va_end(arguments);
+        if (written > 0)
+            length_ = std::min(sizeof text_ - 1, length_ + static_cast<std::size_t>(written));
+    }
+    const char *text() const { return text_; }
+
+private:
+    char text_[256] = {};
+    std::size_t length_ = 0;
+};
+
 void on_layer_change(unsigned changes) {
     LayerTable *table = existing_instance();
     if ((changes & kMembershipChanged) != 0 && table != nullptr)
@@ -89,19 +112,19 @@ void forget_published() {
 void publish_switches(bool force) {
     const LayerTable *table = existing_instance();
     // Ten short fixed words: the command fits a small buffer of its own.
-    char command[256];
-    int length = std::snprintf(command, sizeof command, IN_LAYER_NAMESPACE "array set ::layer::state {");
+    CommandText switches;
+    switches.append(IN_LAYER_NAMESPACE "array set ::layer::state {");
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         const LayerSwitch state = table != nullptr ? table->layer_switch(layer) : LayerSwitch::kUnset;
-        length += std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length),
-                                "%s%d %s", layer == 0 ? "" : " ", layer, switch_word(state));
+        switches.append("%s%d %s", layer == 0 ? "" : " ", layer, switch_word(state));
     }
-    std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length), "}");
-    publish(DialogState::kSwitches, command, force);
+    switches.append("}");
+    publish(DialogState::kSwitches, switches.text(), force);
 
-    std::snprintf(command, sizeof command, IN_LAYER_NAMESPACE "set ::layer::usedata %d; set ::layer::auto %d",
-                  table != nullptr && table->use_data() ? 1 : 0, watcher_is_registered() ? 1 : 0);
-    publish(DialogState::kFlags, command, force);
+    CommandText flags;
+    flags.append(IN_LAYER_NAMESPACE "set ::layer::usedata %d; set ::layer::auto %d",
+                 table != nullptr && table->use_data() ? 1 : 0, watcher_is_registered() ? 1 : 0);
+    publish(DialogState::kFlags, flags.text(), force);
 }
 
 void publish_names(bool force) {

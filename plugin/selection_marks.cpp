@@ -1,7 +1,7 @@
 // The selection marks: a callback, and ten variables.
 #include "plugin/selection_marks.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "host/host.h"
 #include "layers/layer_table.h"
@@ -47,12 +47,11 @@ void publish_selection_marks(bool force) {
         }
         list_free(&selection);
     }
-    char command[160];
-    int length =
-        std::snprintf(command, sizeof command, "namespace eval ::layer {}; array set ::layer::selected {");
+    // Ten single digits at fixed places: "0 d 1 d ... 9 d".
+    char command[] =
+        "namespace eval ::layer {}; array set ::layer::selected {0 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0}";
+    char *pairs = command + std::strlen(command) - (4 * LAYER_COUNT);
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        length += std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length),
-                                "%s%d %d", layer == 0 ? "" : " ", layer, selected[layer] ? 1 : 0);
-    std::snprintf(command + length, sizeof command - static_cast<std::size_t>(length), "}");
+        pairs[layer * 4 + 2] = selected[layer] ? '1' : '0';
     publish(DialogState::kMarks, command, force);
 }
