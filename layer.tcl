@@ -125,7 +125,7 @@ proc ::layer::build {w} {
         # not sit on a differently coloured ground.
         $w configure -background [ttk::style lookup . -background]
         ttk::style configure LayerHeader.TLabel -font [::layer::heading_font]
-        ttk::style configure LayerAction.TButton -padding {8 1} -width -8
+        ttk::style configure LayerAction.TButton -padding {8 1} -width 0
     }
 
     set rows [list [::layer::build_header $w.header]]
@@ -206,7 +206,7 @@ proc ::layer::build_row {w i} {
     # The mark: a dot, coloured while a selected object is in the layer.
     ::layer::make label $f.mark {-text "\u25cf" -anchor center -width 2}
     ::layer::make label $f.number [list -text $i -anchor center]
-    ::layer::make entry $f.name [list -width 18 -textvariable ::layer::edit($i)]
+    ::layer::make entry $f.name [list -width 16 -textvariable ::layer::edit($i)]
     ::layer::make label $f.txtobjs$i {-text 0 -width 6 -anchor center}
     ::layer::make button $f.move [list -text "Move here" \
         -command [list ::layer::run voklayer_move $i]] {-style LayerAction.TButton} {-padx 6 -pady 1}

@@ -28,10 +28,20 @@ proc voklayer_refreshlayerlist {} {
         .layer.frm$i.txtobjs$i configure -text [lindex $::sample $i]
     }
 }
-foreach name {move show hide select deselect usedata clear register_callback unregister_callback} {
+foreach name {
+    move show hide select deselect usedata clear register_callback unregister_callback
+    isolate showall rename selectionmarks
+} {
     proc voklayer_$name {args} {}
 }
 set ::layer::usedata 1
+foreach {i state name} {
+    0 shown Hangar 2 shown Aircraft 3 shown "Ground crew" 6 hidden Lights 8 shown Wings 9 hidden Spare
+} {
+    set ::layer::state($i) $state
+    set ::layer::name($i) $name
+}
+set ::layer::selected(8) 1
 
 layer_dialog
 update
