@@ -506,7 +506,9 @@ TEST(AcBigScenes, AMillionSmallObjectsLoadInAFewSeconds) {
     std::cout << "[ timing ] a million objects loaded in " << seconds << " s"
               << (kLoadTimeChecked ? "" : " (not checked in this build)") << "\n";
     if (kLoadTimeChecked) {
-        EXPECT_LT(seconds, 5.0) << "a million objects took " << seconds << " s to load";
+        // A guard against a reader that turns quadratic (that would take hours), not a benchmark:
+        // the bound leaves room for a machine busy with other work.
+        EXPECT_LT(seconds, 20.0) << "a million objects took " << seconds << " s to load";
     }
     EXPECT_TRUE(write_ok(file) == text);
 }
