@@ -203,8 +203,8 @@ proc ::layer::build_header {f} {
 proc ::layer::build_row {w i} {
     set f $w.frm$i
     ::layer::make frame $f {}
-    # The mark: a dot, coloured while a selected object is in the layer.
-    ::layer::make label $f.mark {-text "\u25cf" -anchor center -width 2}
+    # The mark: a dot while a selected object is in the layer.
+    ::layer::make label $f.mark {-text "" -anchor center -width 2 -foreground #2b66c8}
     ::layer::make label $f.number [list -text $i -anchor center]
     ::layer::make entry $f.name [list -width 16 -textvariable ::layer::edit($i)]
     ::layer::make label $f.txtobjs$i {-text 0 -width 6 -anchor center}
@@ -387,14 +387,14 @@ proc ::layer::toggle {i} {
     }
 }
 
-# The selection mark of layer i: coloured while the plug-in says a selected object is in it,
-# invisible (the background's colour) otherwise, so the row keeps its width.
+# The selection mark of layer i: a dot while the plug-in says a selected object is in it,
+# nothing otherwise; the label keeps its width, so the row does not move.
 proc ::layer::show_mark {i} {
     set mark .layer.frm$i.mark
     if {[::layer::value selected $i] eq "1"} {
-        $mark configure -foreground #2b66c8
+        $mark configure -text "\u25cf"
     } else {
-        $mark configure -foreground [[winfo toplevel $mark] cget -background]
+        $mark configure -text ""
     }
 }
 
