@@ -1,0 +1,219 @@
+# What the dialog's tests share: the stand-in plug-in, message boxes answered as a user would,
+# the table of every widget and button, and the end of a run. Each test file sources this first:
+#     source [file join [file dirname [info script]] support.tcl]
+# and ends with finish_dialog_tests.
+
+package require tcltest 2
+namespace import ::tcltest::*
+package require Tk 8.6
+wm withdraw .
+
+set script [file normalize [file join [file dirname [info script]] .. .. layer.tcl]]
+
+# --- The stand-in plug-in ------------------------------------------------------------------
+
+set plugin_commands {
+    voklayer_move voklayer_show voklayer_hide voklayer_select voklayer_deselect
+    voklayer_usedata voklayer_clear voklayer_refreshlayerlist
+    voklayer_register_callback voklayer_unregister_callback
+    voklayer_isolate voklayer_showall voklayer_rename voklayer_selectionmarks
+}
+
+# Every stand-in appends its own call ("voklayer_move 3") to ::calls.
+proc install_plugin {} {
+    foreach name $::plugin_commands {
+        proc $name {args} {lappend ::calls [info level 0]}
+    }
+}
+
+# Replaces one stand-in with a command that fails as a broken plug-in would.
+proc break_command {name} {
+    proc $name {args} {
+        lappend ::calls [info level 0]
+        error "layer table unavailable"
+    }
+}
+
+proc take_calls {} {
+    set taken $::calls
+    set ::calls {}
+    return $taken
+}
+
+# A fresh dialog and a fresh plug-in for each test.
+proc fresh {} {
+    catch {destroy .layer}
+    foreach name {usedata auto state name selected edit shown} {
+        catch {unset ::layer::$name}
+    }
+    set ::calls {}
+    set ::background_errors {}
+    install_plugin
+}
+
+# --- Message boxes and background errors ---------------------------------------------------
+
+proc record_background_error {message options} {
+    lappend ::background_errors $message
+}
+interp bgerror {} record_background_error
+
+# Runs script while answering every message box that appears; returns one {message detail}
+# pair per box seen.
+proc answering_message_boxes {script} {
+    set ::boxes {}
+    poll_message_boxes
+    uplevel 1 $script
+    update
+    after cancel poll_message_boxes
+    return $::boxes
+}
+
+proc poll_message_boxes {} {
+    foreach box [lsearch -all -inline [all_windows .] *__tk__messagebox] {
+        if {![winfo ismapped $box]} {
+            continue
+        }
+        lappend ::boxes [list [$box.msg cget -text] [$box.dtl cget -text]]
+        $box.ok invoke
+    }
+    after 50 poll_message_boxes
+}
+
+proc all_windows {w} {
+    set found [list $w]
+    foreach child [winfo children $w] {
+        lappend found {*}[all_windows $child]
+    }
+    return $found
+}
+
+proc shown {w} {
+    update
+    return [expr {[winfo exists $w] && [winfo ismapped $w]}]
+}
+
+proc counts {} {
+    set texts {}
+    for {set i 0} {$i < 10} {incr i} {
+        lappend texts [.layer.frm$i.txtobjs$i cget -text]
+    }
+    return $texts
+}
+
+# --- Every widget and button ----------------------------------------------------------------
+
+# Every widget of the dialog: {path class text}. Themed (ttk) widgets where the Tk has them,
+# classic ones otherwise; the layer switch is a classic button in either. An entry's text is
+# what it shows.
+proc expected_widgets {themed} {
+    set t [expr {$themed ? "T" : ""}]
+    set expected [list \
+        .layer.usedata  ${t}Checkbutton "Store layers in the objects' data" \
+        .layer.auto     ${t}Checkbutton "Refresh automatically when objects are added or removed" \
+        .layer.showall  ${t}Button      "Show all" \
+        .layer.refresh  ${t}Button      "Refresh from data" \
+        .layer.clear    ${t}Button      "Clear layers" \
+        .layer.close    ${t}Button      "Close"]
+    for {set i 0} {$i < 10} {incr i} {
+        lappend expected .layer.frm$i.txtobjs$i ${t}Label 0 \
+            .layer.frm$i.mark ${t}Label "" \
+            .layer.frm$i.number ${t}Label $i \
+            .layer.frm$i.name ${t}Entry "" \
+            .layer.frm$i.state Button "\u2014"
+        foreach {name text} {
+            move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
+        } {
+            lappend expected .layer.frm$i.$name ${t}Button $text
+        }
+    }
+    return $expected
+}
+
+proc widget_text {path} {
+    if {[string match *Entry [winfo class $path]]} {
+        return [$path get]
+    }
+    return [$path cget -text]
+}
+
+# The widgets that are missing, of another class or text, or not shown.
+proc check_widgets {themed} {
+    update
+    set wrong {}
+    foreach {path class text} [expected_widgets $themed] {
+        if {![winfo exists $path]} {
+            lappend wrong "$path missing"
+            continue
+        }
+        if {[winfo class $path] ne $class || [widget_text $path] ne $text} {
+            lappend wrong "$path is [winfo class $path] \"[widget_text $path]\""
+        }
+        if {![winfo viewable $path]} {
+            lappend wrong "$path not shown"
+        }
+    }
+    return $wrong
+}
+
+# Every button and check box, with the one call it must make. The layer switches are unset,
+# so a click shows the layer.
+proc every_button {} {
+    set table {}
+    for {set i 0} {$i < 10} {incr i} {
+        foreach {name command} {
+            move voklayer_move show voklayer_show hide voklayer_hide isolate voklayer_isolate
+            select voklayer_select deselect voklayer_deselect state voklayer_show
+        } {
+            lappend table .layer.frm$i.$name [list $command $i]
+        }
+    }
+    lappend table .layer.showall voklayer_showall .layer.refresh voklayer_refreshlayerlist \
+        .layer.clear voklayer_clear .layer.usedata {voklayer_usedata 1} \
+        .layer.auto voklayer_register_callback .layer.close {voklayer_selectionmarks 0}
+    return $table
+}
+
+# Presses every button in turn; returns the ones that made other calls than their own.
+proc press_every_button {} {
+    set wrong {}
+    foreach {path call} [every_button] {
+        $path invoke
+        set made [take_calls]
+        if {$made ne [list $call]} {
+            lappend wrong "$path called {$made}"
+        }
+    }
+    return $wrong
+}
+
+# Types text into layer i's name as a user would, replacing what it showed.
+proc type_name {i text} {
+    set entry .layer.frm$i.name
+    focus -force $entry
+    update
+    $entry delete 0 end
+    $entry insert 0 $text
+}
+
+proc press_key {path key} {
+    focus -force $path
+    update
+    event generate $path <Key-$key>
+    update
+}
+
+# --- End -----------------------------------------------------------------------------------
+
+# Ends the run with status 1 when any test failed.
+proc finish_dialog_tests {} {
+    set failed $::tcltest::numTests(Failed)
+    # With Tk loaded, cleanupTests would itself exit with status 0 unless told the run is
+    # interactive; keep control so a failure can end with status 1.
+    testConstraint interactive 1
+    cleanupTests
+    if {$failed > 0} {
+        exit 1
+    }
+    exit 0
+}
