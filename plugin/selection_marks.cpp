@@ -17,6 +17,9 @@ void on_selection_changed() {
     if (!marks_registered || command_running())
         return;
     publish_selection_marks();
+    // A new or opened scene is reported as a selection change: its names reach the open dialog
+    // at once, not at the next refresh.
+    publish_names();
 }
 
 }  // namespace
