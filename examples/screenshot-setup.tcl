@@ -17,5 +17,5 @@ host::select [object {left wing}] [object {right wing}]
 set ::hostgui::view::target {0 2.5 3}
 set ::hostgui::view::yaw -0.35
 set ::hostgui::view::pitch 0.25
-set ::hostgui::view::distance 44
+set ::hostgui::view::distance 54
 ::hostgui::view::redraw
