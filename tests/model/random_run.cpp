@@ -1,0 +1,342 @@
+// The random run: each step picks one operation, as a user and the host would make it, and
+// performs it on the host (and so the plug-in) and on the model; a failure names the seed, the
+// step and the last operations.
+#include "tests/model/random_run.h"
+
+#include <array>
+#include <climits>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/plugin_entry.h"
+#include "hostsim/notifications.h"
+#include "hostsim/session.h"
+#include "tests/model/model_comparison.h"
+#include "tests/model/plugin_in_hostsim.h"
+#include "tests/model/reference_model.h"
+#include "tests/support/quiet_output.h"
+
+namespace model_test {
+
+namespace {
+
+constexpr int kSteps = 2000;
+
+// An argument text and the number the plug-in reads from it.
+struct Argument {
+    const char *text;
+    int value;
+};
+const Argument kArguments[] = {
+    {"0", 0},
+    {"1", 1},
+    {"2", 2},
+    {"3", 3},
+    {"4", 4},
+    {"5", 5},
+    {"6", 6},
+    {"7", 7},
+    {"8", 8},
+    {"9", 9},
+    {"-1", -1},
+    {"10", 10},
+    {"abc", 0},
+    {"3abc", 3},
+    {" 7", 7},
+    {"99999999999", INT_MAX},
+    {"-99999999999", INT_MIN},
+};
+
+const char *const kDataTexts[] = {
+    "",          "plain",     "//dlayer3",           "notes\n//dlayer7",   "x//dlayer",
+    "//dlayerQ", "//dlayer/", "a//dlayer1//dlayer2", "\xe9//dlayer5 tail", "//dlaye/dlayer",
+};
+
+const char *const kNames[] = {
+    "Wings", "", "  tail\tfin  ", "[exec touch /tmp/x]", "a//dlayer3b", "Wings", "\xc3\xa9l\xc3\xa8ve",
+};
+
+const char *const kLayerCommands[] = {
+    "voklayer_show",    "voklayer_hide",   "voklayer_move",
+    "voklayer_usedata", "voklayer_select", "voklayer_deselect",
+};
+
+class Run {
+public:
+    // With replaces, about one step in fifty replaces the whole scene (host::new), whose objects
+    // then take the handles of the old one's.
+    Run(unsigned seed, bool replaces)
+        : random_(seed), model_(hostsim::current_scene().world()->id), replaces_(replaces) {}
+
+    // Performs one random operation on the host (and so the plug-in) and on the
+    // model; returns what it did.
+    std::string step() {
+        if (replaces_ && below(50) == 0)
+            return replace_scene();
+        const unsigned pick = below(100);
+        if (pick < 14)
+            return add_object();
+        if (pick < 19)
+            return delete_some();
+        if (pick < 26)
+            return undo();
+        if (pick < 30)
+            return redo();
+        if (pick < 38)
+            return select_some();
+        if (pick < 41)
+            return set_select_mode();
+        if (pick < 46)
+            return set_data();
+        if (pick < 48)
+            return set_type();
+        if (pick < 50)
+            return set_visible();
+        if (pick < 52)
+            return toggle_sync();
+        return command();
+    }
+
+    const ReferenceModel &model() const { return model_; }
+    void settle() { model_.settle(); }
+
+private:
+    unsigned below(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
+
+    std::string with_ids(const std::string &what, const std::vector<ObjectId> &ids) {
+        return what + " " + join_ids(ids);
+    }
+
+    // A random object of the scene, the world excluded; 0 when there is none.
+    ObjectId some_object() {
+        const std::vector<ObjectId> ids = model_.objects_in_scene();
+        return ids.empty() ? 0 : ids[below(static_cast<unsigned>(ids.size()))];
+    }
+
+    std::string add_object() {
+        hostsim::Scene &scene = hostsim::current_scene();
+        ObjectId parent = scene.world()->id;
+        if (below(3) == 0 && some_object() != 0)
+            parent = some_object();
+        const unsigned kind = below(20);
+        const int type = kind < 15 ? hostsim::kTypePoly : kind < 18 ? hostsim::kTypeGroup : kExcluded;
+        hostsim::SceneObject *object = scene.add_object(scene.find_in_scene(parent), "o", type);
+        model_.add(object->id, parent, type);
+        if (below(2) == 0) {
+            const char *text = kDataTexts[below(std::size(kDataTexts))];
+            object->set_data(text);
+            model_.set_data(object->id, true, text);
+        }
+        return "add " + std::to_string(object->id) + " under " + std::to_string(parent) + " type " +
+               std::to_string(type);
+    }
+
+    std::string replace_scene() {
+        std::string error;
+        if (!hostsim::new_scene(error))
+            return "new scene refused: " + error;
+        model_.replace_scene(hostsim::current_scene().world()->id);
+        return "new scene, world " + std::to_string(hostsim::current_scene().world()->id);
+    }
+
+    std::string delete_some() {
+        std::vector<ObjectId> ids;
+        for (unsigned count = 1 + below(2); count > 0; --count) {
+            if (ObjectId id = some_object())
+                ids.push_back(id);
+        }
+        std::string error;
+        if (!hostsim::delete_objects(ids, error))
+            return "delete refused: " + error;
+        if (!ids.empty())
+            model_.delete_objects(ids);
+        return with_ids("delete", ids);
+    }
+
+    std::string undo() {
+        std::string error;
+        const bool done = hostsim::undo(error);
+        if (model_.undo() != done)
+            return "undo: the host and the model disagree on whether there is a step";
+        return "undo";
+    }
+
+    std::string redo() {
+        std::string error;
+        const bool done = hostsim::redo(error);
+        if (model_.redo() != done)
+            return "redo: the host and the model disagree on whether there is a step";
+        return "redo";
+    }
+
+    std::string select_some() {
+        std::vector<ObjectId> ids;
+        for (unsigned count = below(4); count > 0; --count) {
+            if (ObjectId id = some_object())
+                ids.push_back(id);
+        }
+        std::string error;
+        hostsim::select_objects(ids, error);
+        model_.select(ids);
+        return with_ids("select", ids);
+    }
+
+    std::string set_select_mode() {
+        const int mode = below(3) == 0 ? static_cast<int>(2 + below(2)) : static_cast<int>(below(2));
+        hostsim::current_scene().set_select_mode(mode);
+        model_.set_select_mode(mode);
+        return "select mode " + std::to_string(mode);
+    }
+
+    std::string set_data() {
+        const ObjectId id = some_object();
+        if (id == 0)
+            return "set data: no object";
+        hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
+        const bool has_data = below(5) != 0;
+        const std::string text = has_data ? kDataTexts[below(std::size(kDataTexts))] : "";
+        if (has_data)
+            object->set_data(text);
+        else
+            object->remove_data();
+        model_.set_data(id, has_data, text);
+        return "set data of " + std::to_string(id) + " to \"" + text + "\"";
+    }
+
+    std::string set_type() {
+        const ObjectId id = some_object();
+        if (id == 0)
+            return "set type: no object";
+        hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
+        const int type = object->type() == kExcluded ? hostsim::kTypePoly : kExcluded;
+        object->set_type(type);
+        model_.set_type(id, type);
+        return "set type of " + std::to_string(id) + " to " + std::to_string(type);
+    }
+
+    std::string set_visible() {
+        const ObjectId id = some_object();
+        if (id == 0)
+            return "set visible: no object";
+        hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
+        object->state->visible = !object->state->visible;
+        model_.set_visible(id, object->state->visible);
+        return "visible " + std::to_string(id) + " " + std::to_string(object->state->visible);
+    }
+
+    std::string toggle_sync() {
+        const bool sync = !model_.sync();
+        hostsim::notifications().set_sync(sync);
+        model_.set_sync(sync);
+        return std::string("synchronous notifications ") + (sync ? "on" : "off");
+    }
+
+    std::string command() {
+        const unsigned pick = below(24);
+        if (pick >= 20)
+            return layer_manager_command(pick - 20);
+        if (pick < 12) {
+            const char *name = kLayerCommands[pick / 2];
+            const Argument &argument = kArguments[below(std::size(kArguments))];
+            run_command(name, argument.text, true);
+            perform_in_model(name, argument.value);
+            return std::string(name) + " " + argument.text;
+        }
+        const char *name = pick < 14   ? "voklayer_refreshlayerlist"
+                           : pick < 15 ? "voklayer_clear"
+                           : pick < 18 ? "voklayer_register_callback"
+                                       : "voklayer_unregister_callback";
+        run_command(name, "", false);
+        perform_in_model(name, 0);
+        return name;
+    }
+
+    // Isolate (twice as often: its second run on a layer restores), show all, rename.
+    std::string layer_manager_command(unsigned pick) {
+        const Argument &argument = kArguments[below(std::size(kArguments))];
+        if (pick < 2) {
+            run_command("voklayer_isolate", argument.text, true);
+            model_.isolate(argument.value);
+            return std::string("voklayer_isolate ") + argument.text;
+        }
+        if (pick < 3) {
+            run_command("voklayer_showall", "", false);
+            model_.show_all();
+            return "voklayer_showall";
+        }
+        const char *name = kNames[below(std::size(kNames))];
+        run_command("voklayer_rename", argument.text, true, name);
+        model_.rename(argument.value, name);
+        return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
+    }
+
+    void perform_in_model(const std::string &name, int argument) {
+        if (name == "voklayer_show")
+            model_.show_or_hide(argument, true);
+        else if (name == "voklayer_hide")
+            model_.show_or_hide(argument, false);
+        else if (name == "voklayer_move")
+            model_.move(argument);
+        else if (name == "voklayer_usedata")
+            model_.use_data(argument);
+        else if (name == "voklayer_select")
+            model_.select_layer(argument, true);
+        else if (name == "voklayer_deselect")
+            model_.select_layer(argument, false);
+        else if (name == "voklayer_refreshlayerlist")
+            model_.refresh();
+        else if (name == "voklayer_clear")
+            model_.clear();
+        else if (name == "voklayer_register_callback")
+            model_.register_watcher();
+        else if (name == "voklayer_unregister_callback")
+            model_.unregister_watcher();
+    }
+
+    std::mt19937 random_;
+    ReferenceModel model_;
+    bool replaces_ = false;
+};
+
+}  // namespace
+
+std::string run_seed(unsigned seed, Replacing replacing) {
+    if (plugin_handlers().size() != 14)
+        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 14";
+    QuietOutput quiet;
+    hostsim::reset_session();
+    hostsim::HostOptions options;
+    options.reuse_world = replacing != Replacing::kFreshWorld;
+    hostsim::set_host_options(options);
+    run_command("voklayer_clear", "", false);
+    hostsim::session().records = hostsim::HostRecords();
+
+    Run run(seed, replacing != Replacing::kNever);
+    std::array<std::string, LAYER_COUNT> labels;
+    std::deque<std::string> recent;
+    std::string failure;
+    for (int step = 1; step <= kSteps && failure.empty(); ++step) {
+        recent.push_back(run.step());
+        if (recent.size() > 8)
+            recent.pop_front();
+        run.settle();
+        read_labels(labels);
+        failure = compare(run.model(), labels);
+        if (!failure.empty()) {
+            std::string text = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
+                               failure + "\n  the last operations, oldest first:";
+            for (const std::string &operation : recent)
+                text += "\n    " + operation;
+            failure = text;
+        }
+    }
+    // Everything the plug-in holds goes, so that a leak checker sees only real
+    // leaks.
+    AC3DPluginExit();
+    hostsim::reset_session();
+    return failure;
+}
+
+}  // namespace model_test

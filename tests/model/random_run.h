@@ -1,0 +1,17 @@
+// One long run of random operations on the host, the plug-in and the reference model together,
+// compared after every step.
+#pragma once
+
+#include <string>
+
+namespace model_test {
+
+// How a run's host treats scenes: never replaced, or replaced now and then with the world's
+// handle reused or not.
+enum class Replacing { kNever, kWorldReused, kFreshWorld };
+
+// Runs one seed from a fresh host and a cleared plug-in; empty when every step
+// agreed.
+std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever);
+
+}  // namespace model_test

@@ -1,0 +1,219 @@
+// The reference model the random runs hold the plug-in and the host to: everything in plain
+// containers. Its host half (reference_model_host.cpp) mirrors the host's rules (hostsim.md):
+// objects, the selection and its reports, undo steps and their history. Its plug-in half
+// (reference_model_plugin.cpp) mirrors the plug-in's behaviour as the end-to-end tests pin it
+// down: the layers, the commands, the switches and the layers' names.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hostsim/scene.h"
+#include "layers/layer_table.h"
+
+namespace model_test {
+
+using hostsim::ObjectId;
+
+constexpr int kExcluded = EXCLUDED_OBJECT_TYPE;
+
+struct ModelObject {
+    ObjectId parent = 0;
+    std::vector<ObjectId> children;  // attached children, in order
+    bool in_scene = true;
+    bool freed = false;  // its delete step was destroyed: the host no longer holds it
+    int type = hostsim::kTypePoly;
+    bool visible = true;
+    bool has_data = false;
+    std::string data;
+};
+
+struct ModelStep {
+    enum Kind { kDelete, kSelection, kVisibility, kMove, kSwitches, kRename };
+    struct Removal {
+        ObjectId object;
+        ObjectId parent;
+        ObjectId previous;  // 0: it was the first child
+    };
+
+    Kind kind = kSelection;
+    std::string name;
+    // kDelete
+    std::vector<ObjectId> roots;
+    std::vector<Removal> removals;
+    std::vector<ObjectId> were_selected;
+    bool removed = false;
+    // kSelection
+    std::vector<ObjectId> before;
+    std::vector<ObjectId> at_undo;
+    // kVisibility: the record's own list (the layer's live members, last first)
+    std::vector<ObjectId> objects;
+    bool show = false;
+    int layer = 0;
+    std::vector<ObjectId> snapshot;  // a hide's (and kSwitches') selection when it was made
+    bool performed = false;          // execute ran once: later ones are redos
+    // kMove: each assignment, in the move's order
+    struct Assignment {
+        ObjectId object;
+        int before;
+        int after;
+        bool text_changed;
+        bool had_text;
+        std::string text_before;
+        bool has_text_after;
+        std::string text_after;
+    };
+    std::vector<Assignment> assignments;
+    // kSwitches: each layer's members, and the switches and isolation before and after
+    std::array<std::vector<ObjectId>, LAYER_COUNT> members;
+    std::array<LayerSwitch, LAYER_COUNT> switches_before{};
+    std::array<LayerSwitch, LAYER_COUNT> switches_after{};
+    Isolation isolation_before;
+    Isolation isolation_after;
+    // kRename: the root's data text before (had_root_text) and after
+    bool had_root_text = false;
+    std::string root_before;
+    std::string root_after;
+};
+
+class ReferenceModel {
+public:
+    explicit ReferenceModel(ObjectId world);
+
+    // --- Host operations (reference_model_host.cpp)
+
+    void add(ObjectId id, ObjectId parent, int type);
+    void set_data(ObjectId id, bool has_data, const std::string &text);
+    void set_type(ObjectId id, int type) { objects_[id].type = type; }
+    void set_visible(ObjectId id, bool visible) { objects_[id].visible = visible; }
+    void set_select_mode(int mode) { select_mode_ = mode; }
+    void set_sync(bool sync) { sync_ = sync; }
+    void select(const std::vector<ObjectId> &ids);
+    void delete_objects(const std::vector<ObjectId> &roots);
+    // host::new: every object, step and record of the old scene goes; the new world may have the
+    // old one's id. The layers keep what they hold: the plug-in is not told.
+    void replace_scene(ObjectId world);
+    bool undo();
+    bool redo();
+
+    // --- The plug-in's commands (reference_model_plugin.cpp)
+
+    void show_or_hide(int layer, bool show);
+    void move(int layer);
+    void use_data(int flag);
+    void refresh();
+    void clear();
+    void select_layer(int layer, bool select);
+    // voklayer_isolate: the layer alone shown, or, isolated already, the others' switches back.
+    void isolate(int layer);
+    void show_all();
+    // voklayer_rename, with the plug-in's own text functions for the names (tested on their own).
+    void rename(int layer, const std::string &typed);
+    void register_watcher() { watcher_ = true; }
+    void unregister_watcher() { watcher_ = false; }
+
+    // After each operation: the selection changes it reported reach the watcher,
+    // which refreshes when the world's child count is not the one it saw last.
+    // Within one operation the count does not change between reports, so one look
+    // stands for all of them.
+    void settle();
+
+    // --- What the comparison reads
+
+    const std::map<ObjectId, ModelObject> &objects() const { return objects_; }
+    const std::vector<ObjectId> &selection() const { return selection_; }
+    const std::array<std::vector<ObjectId>, LAYER_COUNT> &layers() const { return layers_; }
+    const std::array<LayerSwitch, LAYER_COUNT> &switches() const { return switches_; }
+    const Isolation &isolation() const { return isolation_; }
+    bool table_exists() const { return table_exists_; }
+    bool watcher() const { return watcher_; }
+    const std::array<std::string, LAYER_COUNT> &labels() const { return labels_; }
+    const std::vector<std::string> &messages() const { return messages_; }
+    const std::vector<std::string> &dialogs() const { return dialogs_; }
+    int select_mode() const { return select_mode_; }
+    bool sync() const { return sync_; }
+
+    std::vector<std::string> undo_names() const;
+    std::vector<std::string> redo_names() const;
+    // Objects in the scene's tree, the world excluded, in no particular order.
+    std::vector<ObjectId> objects_in_scene() const;
+
+private:
+    // --- The host's rules (reference_model_host.cpp)
+
+    bool in_scene(ObjectId id) const;
+    bool is_live(ObjectId id) const;
+    // The object (when with_root) and everything below it, parents first,
+    // children in order.
+    std::vector<ObjectId> preorder(ObjectId root, bool with_root) const;
+    bool add_to_selection(ObjectId id);
+    void unselect(ObjectId id);
+    // The selection becomes the listed objects in the scene, duplicates dropped;
+    // true if changed.
+    bool replace_selection(const std::vector<ObjectId> &ids);
+    void set_in_scene(ObjectId root, bool in);
+    void perform_delete(ModelStep &step);
+    void undo_step(ModelStep &step);
+    void redo_step(ModelStep &step);
+    void destroy(const ModelStep &step);
+    void push_step(ModelStep step);
+    void trim();
+
+    // --- The plug-in's layers (reference_model_plugin.cpp)
+
+    static bool is_layer(int layer) { return layer >= 0 && layer < LAYER_COUNT; }
+    // A command fetches the table: made if there is none, and emptied when, with the switch
+    // off, its members are all gone (the scene may have been replaced).
+    void ensure_table();
+    bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
+    void forget_replaced_scene();
+    void update_labels();
+    // Drops the layer's nodes that are not members (not live, or, while the
+    // markers prove membership, without the layer's marker); returns the
+    // members in order.
+    std::vector<ObjectId> walk_members(int layer);
+    // The layer whose list holds the object, or -1.
+    int layer_holding(ObjectId object) const;
+    // What an undo record does to a member: no marker written; -1 takes it out.
+    void set_membership(int layer, ObjectId object);
+    // A switches step's work: members hidden (and unselected) or shown as the switches say, then the
+    // switches and the isolation set, in a table that exists.
+    void apply_switches(const ModelStep &step, const std::array<LayerSwitch, LAYER_COUNT> &switches,
+                        const Isolation &isolation);
+    // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
+    void set_visibility_switch(int layer, bool shown);
+    // A move record puts the object into layer (in the table of the moment, made if need be) and
+    // gives it the text it noted, when the move changed it.
+    void restore_assignment(ObjectId object, int layer, bool text_changed, bool has_text,
+                            const std::string &text);
+    void assign(int layer, ObjectId object);
+    void write_marker(ObjectId id, int layer);
+    int read_marker(ObjectId id) const;
+    void execute_visibility(const ModelStep &step);
+
+    ObjectId world_;
+    std::map<ObjectId, ModelObject> objects_;
+    std::vector<ObjectId> selection_;
+    int select_mode_ = 0;
+    bool sync_ = false;
+    std::deque<ModelStep> done_;    // back: the next undo
+    std::deque<ModelStep> undone_;  // back: the next redo
+    int reports_ = 0;
+
+    bool table_exists_ = false;
+    std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
+    bool use_data_ = false;
+    bool marking_pending_ = false;
+    ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
+    std::array<LayerSwitch, LAYER_COUNT> switches_{};
+    Isolation isolation_;
+    bool watcher_ = false;
+    std::array<std::string, LAYER_COUNT> labels_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> dialogs_;
+};
+
+}  // namespace model_test

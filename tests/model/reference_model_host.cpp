@@ -1,0 +1,314 @@
+// The reference model's host half: objects added, changed and deleted, the selection and the
+// reports it makes, and undo steps with their history, as the host's rules (hostsim.md) have them.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostsim/undo_history.h"
+#include "tests/model/reference_model.h"
+
+namespace model_test {
+
+ReferenceModel::ReferenceModel(ObjectId world) : world_(world) {
+    ModelObject &root = objects_[world];
+    root.type = hostsim::kTypeWorld;
+}
+
+void ReferenceModel::add(ObjectId id, ObjectId parent, int type) {
+    // The host may hand out the id of an object it freed: a new object all the same.
+    ModelObject &object = objects_[id] = ModelObject{};
+    object.parent = parent;
+    object.type = type;
+    objects_[parent].children.push_back(id);
+}
+
+void ReferenceModel::set_data(ObjectId id, bool has_data, const std::string &text) {
+    objects_[id].has_data = has_data;
+    objects_[id].data = has_data ? text : std::string();
+}
+
+void ReferenceModel::select(const std::vector<ObjectId> &ids) {
+    replace_selection(ids);
+    ++reports_;  // always reported
+}
+
+void ReferenceModel::delete_objects(const std::vector<ObjectId> &roots) {
+    ModelStep step;
+    step.kind = ModelStep::kDelete;
+    step.name = "Delete";
+    step.roots = roots;
+    perform_delete(step);
+    push_step(std::move(step));
+}
+
+void ReferenceModel::replace_scene(ObjectId world) {
+    done_.clear();
+    undone_.clear();
+    objects_.clear();
+    world_ = world;
+    objects_[world].type = hostsim::kTypeWorld;
+    selection_.clear();
+    select_mode_ = 0;
+    ++reports_;  // always reported
+}
+
+bool ReferenceModel::undo() {
+    if (done_.empty())
+        return false;
+    ModelStep step = std::move(done_.back());
+    done_.pop_back();
+    undo_step(step);
+    undone_.push_back(std::move(step));
+    return true;
+}
+
+bool ReferenceModel::redo() {
+    if (undone_.empty())
+        return false;
+    ModelStep step = std::move(undone_.back());
+    undone_.pop_back();
+    redo_step(step);
+    done_.push_back(std::move(step));
+    trim();
+    return true;
+}
+
+std::vector<std::string> ReferenceModel::undo_names() const {
+    std::vector<std::string> names;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it)
+        names.push_back(it->name);
+    return names;
+}
+
+std::vector<std::string> ReferenceModel::redo_names() const {
+    std::vector<std::string> names;
+    for (auto it = undone_.rbegin(); it != undone_.rend(); ++it)
+        names.push_back(it->name);
+    return names;
+}
+
+std::vector<ObjectId> ReferenceModel::objects_in_scene() const {
+    std::vector<ObjectId> ids;
+    for (const auto &[id, object] : objects_) {
+        if (object.in_scene && id != world_)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+bool ReferenceModel::in_scene(ObjectId id) const {
+    auto it = objects_.find(id);
+    return it != objects_.end() && it->second.in_scene;
+}
+
+bool ReferenceModel::is_live(ObjectId id) const {
+    return in_scene(id) && objects_.at(id).type != kExcluded;
+}
+
+std::vector<ObjectId> ReferenceModel::preorder(ObjectId root, bool with_root) const {
+    std::vector<ObjectId> order;
+    if (with_root)
+        order.push_back(root);
+    std::vector<std::pair<ObjectId, std::size_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto &[parent, next] = stack.back();
+        const std::vector<ObjectId> &children = objects_.at(parent).children;
+        if (next == children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ObjectId child = children[next++];
+        order.push_back(child);
+        stack.push_back({child, 0});
+    }
+    return order;
+}
+
+bool ReferenceModel::add_to_selection(ObjectId id) {
+    if (!in_scene(id) || std::find(selection_.begin(), selection_.end(), id) != selection_.end())
+        return false;
+    selection_.push_back(id);
+    return true;
+}
+
+void ReferenceModel::unselect(ObjectId id) {
+    auto it = std::find(selection_.begin(), selection_.end(), id);
+    if (it == selection_.end())
+        return;
+    selection_.erase(it);
+    ++reports_;
+}
+
+bool ReferenceModel::replace_selection(const std::vector<ObjectId> &ids) {
+    std::vector<ObjectId> wanted;
+    for (ObjectId id : ids) {
+        if (in_scene(id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
+            wanted.push_back(id);
+    }
+    if (wanted == selection_)
+        return false;
+    selection_ = wanted;
+    return true;
+}
+
+void ReferenceModel::set_in_scene(ObjectId root, bool in) {
+    for (ObjectId id : preorder(root, true))
+        objects_[id].in_scene = in;
+}
+
+void ReferenceModel::perform_delete(ModelStep &step) {
+    step.removals.clear();
+    step.were_selected.clear();
+    const std::vector<ObjectId> before = selection_;
+    for (ObjectId root : step.roots) {
+        if (!in_scene(root) || root == world_)
+            continue;
+        ModelObject &object = objects_[root];
+        std::vector<ObjectId> &siblings = objects_[object.parent].children;
+        auto at = std::find(siblings.begin(), siblings.end(), root);
+        const ObjectId previous = at == siblings.begin() ? 0 : *(at - 1);
+        siblings.erase(at);
+        set_in_scene(root, false);
+        step.removals.push_back({root, object.parent, previous});
+    }
+    step.removed = true;
+    std::vector<ObjectId> kept;
+    for (ObjectId id : before) {
+        if (in_scene(id))
+            kept.push_back(id);
+        else
+            step.were_selected.push_back(id);
+    }
+    selection_ = kept;
+    if (!step.were_selected.empty())
+        ++reports_;
+}
+
+void ReferenceModel::undo_step(ModelStep &step) {
+    switch (step.kind) {
+    case ModelStep::kDelete: {
+        for (auto it = step.removals.rbegin(); it != step.removals.rend(); ++it) {
+            std::vector<ObjectId> &siblings = objects_[it->parent].children;
+            auto after = std::find(siblings.begin(), siblings.end(), it->previous);
+            if (it->previous == 0)
+                siblings.insert(siblings.begin(), it->object);
+            else if (after == siblings.end())
+                siblings.push_back(it->object);
+            else
+                siblings.insert(after + 1, it->object);
+            set_in_scene(it->object, true);
+        }
+        step.removed = false;
+        bool changed = false;
+        for (ObjectId id : step.were_selected)
+            changed = add_to_selection(id) || changed;
+        if (changed)
+            ++reports_;
+        return;
+    }
+    case ModelStep::kSelection:
+        step.at_undo = selection_;
+        if (replace_selection(step.before))
+            ++reports_;
+        return;
+    case ModelStep::kVisibility:
+        for (ObjectId id : step.objects) {
+            if (!objects_[id].freed)
+                objects_[id].visible = !step.show;
+        }
+        if (!step.show && replace_selection(step.snapshot))
+            ++reports_;
+        set_visibility_switch(step.layer, !step.show);
+        return;
+    case ModelStep::kMove:
+        for (auto it = step.assignments.rbegin(); it != step.assignments.rend(); ++it) {
+            if (in_scene(it->object))
+                restore_assignment(it->object, it->before, it->text_changed, it->had_text, it->text_before);
+        }
+        if (table_exists_)
+            update_labels();
+        return;
+    case ModelStep::kSwitches: {
+        std::array<LayerSwitch, LAYER_COUNT> shown_or_hidden{};
+        for (int each = 0; each < LAYER_COUNT; ++each)
+            shown_or_hidden[each] = step.switches_before[each] == LayerSwitch::kHidden ? LayerSwitch::kHidden
+                                                                                       : LayerSwitch::kShown;
+        apply_switches(step, shown_or_hidden, step.isolation_before);
+        if (table_exists_)
+            switches_ = step.switches_before;
+        if (replace_selection(step.snapshot))
+            ++reports_;
+        return;
+    }
+    case ModelStep::kRename: {
+        ModelObject &root = objects_[world_];
+        root.has_data = true;
+        root.data = step.had_root_text ? step.root_before : std::string();
+        return;
+    }
+    }
+}
+
+void ReferenceModel::redo_step(ModelStep &step) {
+    switch (step.kind) {
+    case ModelStep::kDelete:
+        perform_delete(step);
+        return;
+    case ModelStep::kSelection:
+        if (replace_selection(step.at_undo))
+            ++reports_;
+        return;
+    case ModelStep::kVisibility:
+        execute_visibility(step);
+        return;
+    case ModelStep::kMove:
+        for (const ModelStep::Assignment &noted : step.assignments) {
+            if (in_scene(noted.object))
+                restore_assignment(noted.object, noted.after, noted.text_changed, noted.has_text_after,
+                                   noted.text_after);
+        }
+        if (table_exists_)
+            update_labels();
+        return;
+    case ModelStep::kSwitches:
+        apply_switches(step, step.switches_after, step.isolation_after);
+        return;
+    case ModelStep::kRename:
+        objects_[world_].has_data = true;
+        objects_[world_].data = step.root_after;
+        return;
+    }
+}
+
+void ReferenceModel::destroy(const ModelStep &step) {
+    if (step.kind != ModelStep::kDelete || !step.removed)
+        return;
+    for (const ModelStep::Removal &removal : step.removals) {
+        for (ObjectId id : preorder(removal.object, true))
+            objects_[id].freed = true;
+    }
+}
+
+void ReferenceModel::push_step(ModelStep step) {
+    while (!undone_.empty()) {
+        destroy(undone_.front());
+        undone_.pop_front();
+    }
+    done_.push_back(std::move(step));
+    trim();
+}
+
+void ReferenceModel::trim() {
+    const std::size_t depth = hostsim::UndoHistory::kDefaultDepth;
+    while (done_.size() > depth) {
+        destroy(done_.front());
+        done_.pop_front();
+    }
+    while (undone_.size() > depth) {
+        destroy(undone_.front());
+        undone_.pop_front();
+    }
+}
+
+}  // namespace model_test
