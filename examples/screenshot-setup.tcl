@@ -1,6 +1,7 @@
 # The state of the hangar scene shown in the README's picture: the layers read back from the
-# markers, the aircraft moved into layer 2, the ground equipment into layer 4, the lamps hidden
-# and the aircraft's wings selected; the view looks in through the open doors.
+# markers and named, the aircraft moved into layer 2, the ground equipment into layer 4, the lamps
+# hidden and the aircraft's wings selected (so layer 2's row is marked); the view looks in through
+# the open doors.
 proc object {name} {
     lindex [host::find $name] 0
 }
@@ -12,6 +13,10 @@ voklayer_move 2
 host::select [object {ground equipment}]
 voklayer_move 4
 voklayer_hide 3
+voklayer_rename 1 "Hangar structure"
+voklayer_rename 2 "Aircraft"
+voklayer_rename 3 "Lights"
+voklayer_rename 4 "Ground equipment"
 host::select [object {left wing}] [object {right wing}]
 # The camera of the view (view.tcl): in front of the doors, a little to the left and above.
 set ::hostgui::view::target {0 2.5 3}
