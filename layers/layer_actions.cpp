@@ -86,13 +86,15 @@ void LayerTable::move_selection_to_layer(int layer) {
                     }
                 }
                 complete = assign(move.layer, move.object) && complete;
-                if (find_node(move.layer, move.object) != nullptr)
+                // One look-up tells both whether it got there and what the record notes.
+                const int after = layer_of(move.object);
+                if (after == move.layer)
                     ++moved;
                 if (recorded) {
                     const char *text_after = text_may_change ? ac_object_get_data(move.object) : nullptr;
                     const bool text_changed = text_may_change && !same_text(text_before, text_after);
-                    recorded = record->note(move.object, before, layer_of(move.object), text_changed,
-                                            text_before, text_after);
+                    recorded =
+                        record->note(move.object, before, after, text_changed, text_before, text_after);
                 }
                 std::free(text_before);
             });
@@ -103,7 +105,7 @@ void LayerTable::move_selection_to_layer(int layer) {
     if (!complete)
         report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
     // One step, once the move is done; nothing selected, nothing to undo.
-    if (recorded && record->size() > 0) {
+    if (recorded && record != nullptr && record->size() > 0) {
         add_undoable("Move to layer", record);
         return;
     }

@@ -63,6 +63,9 @@ public:
     int layer_of(const HostObject *object) const;
     // The layer the object is a member of (is_member: asks the host), or -1.
     int membership_of(HostObject *object) const;
+    // Starts loading where a look-up of object begins, without waiting for it: a walk over objects
+    // scattered over memory asks a few ahead, so that the look-ups' cache misses overlap.
+    void prefetch_lookup(const HostObject *object) const { index.prefetch(object); }
     int member_count(int layer) const { return member_counts[layer]; }
     int total_members() const;
     // Removes every node whose object is not a member any more (see is_member).

@@ -25,11 +25,39 @@ template <typename T> bool grow(T *&block, std::size_t &capacity, std::size_t ne
     return true;
 }
 
+// Cuts a malloc block to its count items; left as it is when the allocator cannot.
+template <typename T> void cut(T *&block, std::size_t &capacity, std::size_t count) {
+    if (block == nullptr || count == capacity)
+        return;
+    if (count == 0) {
+        std::free(block);
+        block = nullptr;
+        capacity = 0;
+        return;
+    }
+    void *cut_block = std::realloc(block, count * sizeof(T));
+    if (cut_block == nullptr)
+        return;
+    block = static_cast<T *>(cut_block);
+    capacity = count;
+}
+
+// How many assignments ahead undo and redo ask for an object's place in the table's index, as the
+// move itself does: by the time the assignment is reached, the slot has come from memory.
+constexpr std::size_t kAhead = 8;
+
 }  // namespace
 
 LayerMoveUndoable::~LayerMoveUndoable() {
     std::free(assignments_);
+    std::free(text_changes_);
     std::free(texts_);
+}
+
+void LayerMoveUndoable::shrink_to_fit() {
+    cut(assignments_, capacity_, count_);
+    cut(text_changes_, text_changes_capacity_, text_changes_count_);
+    cut(texts_, texts_capacity_, texts_size_);
 }
 
 bool LayerMoveUndoable::keep_text(const char *text, std::uint64_t &offset) {
@@ -50,17 +78,21 @@ bool LayerMoveUndoable::note(HostObject *object, int layer_before, int layer_aft
                              const char *text_before, const char *text_after) {
     if (!grow(assignments_, capacity_, count_ + 1))
         return false;
-    Assignment assignment{object,
-                          kNoText,
-                          kNoText,
-                          static_cast<signed char>(layer_before),
-                          static_cast<signed char>(layer_after),
-                          text_changed};
-    const std::size_t texts_before = texts_size_;
-    if (text_changed &&
-        (!keep_text(text_before, assignment.text_before) || !keep_text(text_after, assignment.text_after))) {
-        texts_size_ = texts_before;
-        return false;
+    Assignment assignment{object, kTextUnchanged, static_cast<signed char>(layer_before),
+                          static_cast<signed char>(layer_after)};
+    if (text_changed) {
+        // The index must fit its 32 bits: past that, as when memory runs out, nothing is noted.
+        if (text_changes_count_ >= kTextUnchanged ||
+            !grow(text_changes_, text_changes_capacity_, text_changes_count_ + 1))
+            return false;
+        TextChange change{kNoText, kNoText};
+        const std::size_t texts_before = texts_size_;
+        if (!keep_text(text_before, change.before) || !keep_text(text_after, change.after)) {
+            texts_size_ = texts_before;
+            return false;
+        }
+        assignment.text_change = static_cast<std::uint32_t>(text_changes_count_);
+        text_changes_[text_changes_count_++] = change;
     }
     assignments_[count_++] = assignment;
     return true;
@@ -79,16 +111,22 @@ void LayerMoveUndoable::restore(HostObject *object, int layer, bool text_changed
 
 void LayerMoveUndoable::execute() {
     if (!performed_) {
+        // The record is complete once the host takes it: the room for more notes goes back.
+        shrink_to_fit();
         performed_ = true;
         return;
     }
     bool complete = true;
+    const LayerTable *table = existing_instance();  // only asked ahead; restore finds its own
     for (std::size_t at = 0; at < count_; ++at) {
+        if (table != nullptr && at + kAhead < count_)
+            table->prefetch_lookup(assignments_[at + kAhead].object);
         const Assignment &moved = assignments_[at];
         if (object_exists(moved.object) == 0)
             continue;
-        restore(moved.object, moved.layer_after, moved.text_changed,
-                moved.text_after == kNoText ? nullptr : texts_ + moved.text_after, complete);
+        const bool text_changed = moved.text_change != kTextUnchanged;
+        restore(moved.object, moved.layer_after, text_changed,
+                text_changed ? text_at(text_changes_[moved.text_change].after) : nullptr, complete);
     }
     if (!complete)
         windows_message_dialog("layer : out of memory: the move was not done again in full");
@@ -99,12 +137,16 @@ void LayerMoveUndoable::execute() {
 
 void LayerMoveUndoable::undo() {
     bool complete = true;
+    const LayerTable *table = existing_instance();  // only asked ahead; restore finds its own
     for (std::size_t at = count_; at-- > 0;) {
+        if (table != nullptr && at >= kAhead)
+            table->prefetch_lookup(assignments_[at - kAhead].object);
         const Assignment &moved = assignments_[at];
         if (object_exists(moved.object) == 0)
             continue;
-        restore(moved.object, moved.layer_before, moved.text_changed,
-                moved.text_before == kNoText ? nullptr : texts_ + moved.text_before, complete);
+        const bool text_changed = moved.text_change != kTextUnchanged;
+        restore(moved.object, moved.layer_before, text_changed,
+                text_changed ? text_at(text_changes_[moved.text_change].before) : nullptr, complete);
     }
     if (!complete)
         windows_message_dialog("layer : out of memory: the move was not undone in full");
