@@ -65,8 +65,9 @@ void publish_selection_marks(bool force) {
     // Ten single digits at fixed places: "0 d 1 d ... 9 d".
     char command[] =
         "namespace eval ::layer {}; array set ::layer::selected {0 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0}";
-    char *pairs = command + std::strlen(command) - (4 * LAYER_COUNT);
-    for (int layer = 0; layer < LAYER_COUNT; ++layer)
-        pairs[layer * 4 + 2] = selected[layer] ? '1' : '0';
+    constexpr std::size_t kPairWidth = 4;  // "d v " but the last, which has "}" for its space
+    const std::size_t first_pair = std::strlen(command) - kPairWidth * static_cast<std::size_t>(LAYER_COUNT);
+    for (std::size_t layer = 0; layer < static_cast<std::size_t>(LAYER_COUNT); ++layer)
+        command[first_pair + layer * kPairWidth + 2] = selected[layer] ? '1' : '0';
     publish(DialogState::kMarks, command, force);
 }
