@@ -5,7 +5,9 @@
 // a short data text and every fifth one, in walk order, a marker, the layers taken in turn. Only
 // the action is timed (manual timing): building the scene, fresh tables, clearing the undo
 // history and the selection between iterations happen off the clock. Each size's scene is built
-// once and every benchmark leaves it as it found it, so the sizes run one after the other.
+// once and every benchmark leaves it as it found it, so the sizes run one after the other. A step
+// the host performs as it is added (isolate, show all) is timed with that performing; the undo
+// that follows it, and the move that an undo or redo of a move starts from, are off the clock.
 //
 // Every timed run starts with cold caches, as a refresh after a user's click does: a scene of
 // 100,000 objects (some 25 MB of host objects) would otherwise sit in this machine's last-level
@@ -41,6 +43,7 @@
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
 #include "plugin/refresh.h"
+#include "plugin/selection_marks.h"
 
 namespace {
 
@@ -217,11 +220,70 @@ void BM_MoveSelection(benchmark::State &state) {
     time_each(
         state,
         [] {
+            // The move's undo record goes with the history: the table it acted on goes too.
+            hostsim::undo_history().clear();
             forget_host_records();
             fresh_table();
         },
         [] { get_instance()->move_selection_to_layer(kMoveLayer); });
+    const int members = get_instance()->member_count(kMoveLayer);
+    state.counters["members"] = members;
+    // The heap the move's undo record holds, as the allocator counts it: what clearing the history
+    // (which destroys the record, and nothing else of note) gives back. The move of the benchmark
+    // changes no data text, so this is the record beside the texts.
+    const std::size_t heap_with_record = heap_in_use();
+    hostsim::undo_history().clear();
+    const std::size_t record = heap_with_record - heap_in_use();
+    state.counters["record_bytes_per_member"] = members > 0 ? static_cast<double>(record) / members : 0.0;
+    forget_host_records();
+    clear_selection();
+    destroy_instance(get_instance());
+}
+
+// The host's undo and redo of a move of the world's children with everything below them, made
+// off the clock as BM_MoveSelection makes it.
+void move_world_children_off_the_clock(bool then_undo) {
+    hostsim::undo_history().clear();
+    forget_host_records();
+    fresh_table().move_selection_to_layer(kMoveLayer);
+    if (then_undo) {
+        std::string error;
+        hostsim::undo(error);
+    }
+}
+
+void BM_UndoMove(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    select_world_children(scene);
+    int members = 0;
+    time_each(
+        state,
+        [&members] {
+            move_world_children_off_the_clock(false);
+            members = get_instance()->member_count(kMoveLayer);
+        },
+        [] {
+            std::string error;
+            hostsim::undo(error);
+        });
+    state.counters["members"] = members;
+    hostsim::undo_history().clear();
+    forget_host_records();
+    clear_selection();
+    destroy_instance(get_instance());
+}
+
+void BM_RedoMove(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    select_world_children(scene);
+    time_each(
+        state, [] { move_world_children_off_the_clock(true); },
+        [] {
+            std::string error;
+            hostsim::redo(error);
+        });
     state.counters["members"] = get_instance()->member_count(kMoveLayer);
+    hostsim::undo_history().clear();
     forget_host_records();
     clear_selection();
     destroy_instance(get_instance());
@@ -252,6 +314,40 @@ void BM_HideLayer(benchmark::State &state) {
     destroy_instance(&table);
 }
 
+// Isolate and show all act on every layer: the busy one and the nine others holding the markers'
+// members. The host performs the step as it is added, so that is timed too; its undo, off the
+// clock, shows everything again, as it was.
+void time_switches_step(benchmark::State &state, const std::function<void(LayerTable &)> &step) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_with_busy_layer(scene);
+    select_world_children(scene);
+    hostsim::undo_history().clear();
+    time_each(
+        state,
+        [] {
+            std::string error;
+            hostsim::undo(error);  // the previous iteration's step; nothing to undo the first time
+            hostsim::undo_history().clear();
+            forget_host_records();
+        },
+        [&table, &step] { step(table); });
+    state.counters["members"] = total_members(table);
+    std::string error;
+    hostsim::undo(error);
+    hostsim::undo_history().clear();
+    forget_host_records();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+void BM_IsolateLayer(benchmark::State &state) {
+    time_switches_step(state, [](LayerTable &table) { table.isolate_layer(kBusyLayer); });
+}
+
+void BM_ShowAll(benchmark::State &state) {
+    time_switches_step(state, [](LayerTable &table) { table.show_all_layers(); });
+}
+
 void BM_SelectLayer(benchmark::State &state) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     LayerTable &table = table_with_busy_layer(scene);
@@ -264,6 +360,34 @@ void BM_SelectLayer(benchmark::State &state) {
         [&table] { table.select_layer(kBusyLayer, true); });
     state.counters["members"] = table.member_count(kBusyLayer);
     hostsim::undo_history().clear();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+// The selection marks with every object of the scene selected: the walk over the selection,
+// asking the table for each object's layer, and the one command that sets the ten variables. The
+// benchmark runs without an interpreter: hostsim's tcl_command then only logs the command (a
+// string of some hundred bytes), so what is measured is the plug-in's walk and the host's list of
+// the selection. The marks are published with force, so each iteration evaluates that command.
+void BM_SelectionMarks(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_with_busy_layer(scene);
+    std::vector<ObjectId> everything;
+    hostsim::Scene &host_scene = hostsim::current_scene();
+    host_scene.for_each_below(host_scene.world(),
+                              [&everything](SceneObject *object) { everything.push_back(object->id); });
+    std::string error;
+    hostsim::select_objects(everything, error);
+    std::size_t commands = 0;
+    time_each(state, forget_host_records, [&commands] {
+        publish_selection_marks(true);
+        commands = hostsim::session().records.tcl_log.size();
+    });
+    if (commands != 1)
+        state.SkipWithError("publishing the selection marks did not evaluate exactly one command");
+    state.counters["members"] = total_members(table);
+    state.counters["selected"] = static_cast<double>(everything.size());
+    forget_host_records();
     clear_selection();
     destroy_instance(&table);
 }
@@ -389,8 +513,13 @@ const BenchmarkEntry kBenchmarks[] = {
     {"BM_Rebuild", BM_Rebuild, false},
     {"BM_Refresh", BM_Refresh, true},
     {"BM_MoveSelection", BM_MoveSelection, false},
+    {"BM_UndoMove", BM_UndoMove, true},
+    {"BM_RedoMove", BM_RedoMove, true},
     {"BM_HideLayer", BM_HideLayer, true},
+    {"BM_IsolateLayer", BM_IsolateLayer, true},
+    {"BM_ShowAll", BM_ShowAll, true},
     {"BM_SelectLayer", BM_SelectLayer, true},
+    {"BM_SelectionMarks", BM_SelectionMarks, true},
     {"BM_WriteAllMarkers", BM_WriteAllMarkers, true},
     {"BM_PurgeDead", BM_PurgeDead, true},
     {"BM_HideLayerMarked", BM_HideLayerMarked, true},

@@ -13,7 +13,8 @@ process to the next (where its memory landed), and noise only ever adds time.
 Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of README.md (created with
 just those two lines when missing), the time per object of each action at each scene size and
 the ratios the actions are held to: 1M over 100k for each (at most 12: linear), Rebuild over
-SceneWalk at 1M (at most 3: near the floor) and the table's heap per member (at most 64 bytes).
+SceneWalk at 1M (at most 3: near the floor), the table's heap per member (at most 64 bytes) and
+the heap a move's undo record holds per moved object (at most 32 bytes).
 """
 
 import json
@@ -31,14 +32,18 @@ SECTIONS = {
 }
 
 # Display order; anything else the program measured follows in its own order.
-ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_HideLayer",
-         "BM_SelectLayer", "BM_WriteAllMarkers", "BM_PurgeDead"]
+# The move and its undo and redo together, then the switches (hide, isolate, show all), then the
+# selection (select a layer, the marks of the layers holding it).
+ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_UndoMove", "BM_RedoMove",
+         "BM_HideLayer", "BM_IsolateLayer", "BM_ShowAll", "BM_SelectLayer", "BM_SelectionMarks",
+         "BM_WriteAllMarkers", "BM_PurgeDead"]
 
 TO_NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 LINEAR_LIMIT = 12.0
 FLOOR_LIMIT = 3.0
 BYTES_LIMIT = 64.0
+RECORD_BYTES_LIMIT = 32.0
 
 
 def load_runs(path):
@@ -129,6 +134,14 @@ def render(context, runs, processes, section):
         largest = heap[-1][1]
         lines.append(f"- Heap the table holds per member, measured: {listed} "
                      f"(<= {BYTES_LIMIT:g} at {heap[-1][0]:,}: {verdict(largest <= BYTES_LIMIT)})")
+    record = [(size, runs[("BM_MoveSelection", size)].get("record_bytes_per_member"))
+              for size in sizes if ("BM_MoveSelection", size) in runs]
+    record = [(size, value) for size, value in record if value is not None]
+    if record:
+        listed = ", ".join(f"{value:.1f} at {size:,}" for size, value in record)
+        worst = max(value for _, value in record)
+        lines.append(f"- Heap a move's undo record holds per moved object, no text changed, measured: {listed} "
+                     f"(<= {RECORD_BYTES_LIMIT:g}: {verdict(worst <= RECORD_BYTES_LIMIT)})")
     refresh = runs.get(("BM_Refresh", big))
     if refresh:
         lines.append(f"- A refresh of {big:,} objects: {nanoseconds(refresh) / 1e6:.0f} ms")
