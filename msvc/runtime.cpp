@@ -1,6 +1,6 @@
 // The little of a C++ runtime the plug-in needs when it is built for the Microsoft C++ ABI without
-// Microsoft's libraries (see "Building for Windows" in README.md): the DLL's entry point, which runs the constructors
-// of objects with static storage and, at unload, what was registered with atexit; the allocation
+// Microsoft's libraries (see "Building for Windows" in README.md): the DLL's entry point, which runs the
+// constructors of objects with static storage and, at unload, what was registered with atexit; the allocation
 // functions over the Universal C Runtime's malloc and free; std::nothrow; _purecall; _fltused.
 //
 // The plug-in is single-threaded (the host calls it from its interface thread only), and it is
