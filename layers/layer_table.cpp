@@ -158,30 +158,6 @@ bool LayerTable::is_member(const LayerNode *node) const {
     return !markers_prove_membership() || read_marker(node->object) == node->layer;
 }
 
-bool LayerTable::forget_replaced_scene() {
-    HostObject *world = ac_get_world();
-    const bool same_world = world_ == nullptr || world_ == world;
-    world_ = world;
-    if (use_data_)
-        return false;
-    bool replaced = !same_world;
-    if (!replaced && total_members() > 0) {
-        // All gone: in the usual case the first member answers, and the search stops there.
-        replaced = true;
-        for (int layer = 0; layer < LAYER_COUNT && replaced; ++layer) {
-            for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next) {
-                if (object_exists(node->object) != 0) {
-                    replaced = false;
-                    break;
-                }
-            }
-        }
-    }
-    if (replaced)
-        forget_members();
-    return replaced;
-}
-
 void LayerTable::purge_dead() {
     // The ten layers are walked side by side, a member of each in turn. A table made from a scene
     // holds each layer's members in the scene's order, so side by side the walk asks the host
