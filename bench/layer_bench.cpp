@@ -297,9 +297,10 @@ LayerTable &table_with_busy_layer(const GeneratedScene &scene) {
     return table;
 }
 
-void BM_HideLayer(benchmark::State &state) {
+// Hides the busy layer of the table make builds, and undoes the hide, timed together.
+void time_hide(benchmark::State &state, LayerTable &(*make)(const GeneratedScene &)) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
-    LayerTable &table = table_with_busy_layer(scene);
+    LayerTable &table = make(scene);
     select_world_children(scene);
     time_each(
         state, [] { hostsim::undo_history().clear(); },
@@ -312,6 +313,10 @@ void BM_HideLayer(benchmark::State &state) {
     hostsim::undo_history().clear();
     clear_selection();
     destroy_instance(&table);
+}
+
+void BM_HideLayer(benchmark::State &state) {
+    time_hide(state, table_with_busy_layer);
 }
 
 // Isolate and show all act on every layer: the busy one and the nine others holding the markers'
@@ -348,9 +353,10 @@ void BM_ShowAll(benchmark::State &state) {
     time_switches_step(state, [](LayerTable &table) { table.show_all_layers(); });
 }
 
-void BM_SelectLayer(benchmark::State &state) {
+// Selects the busy layer of the table make builds.
+void time_select(benchmark::State &state, LayerTable &(*make)(const GeneratedScene &)) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
-    LayerTable &table = table_with_busy_layer(scene);
+    LayerTable &table = make(scene);
     time_each(
         state,
         [] {
@@ -362,6 +368,10 @@ void BM_SelectLayer(benchmark::State &state) {
     hostsim::undo_history().clear();
     clear_selection();
     destroy_instance(&table);
+}
+
+void BM_SelectLayer(benchmark::State &state) {
+    time_select(state, table_with_busy_layer);
 }
 
 // The selection marks with every object of the scene selected: the walk over the selection,
@@ -447,36 +457,11 @@ LayerTable &marked_table_with_busy_layer(const GeneratedScene &scene) {
 }
 
 void BM_HideLayerMarked(benchmark::State &state) {
-    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
-    LayerTable &table = marked_table_with_busy_layer(scene);
-    select_world_children(scene);
-    time_each(
-        state, [] { hostsim::undo_history().clear(); },
-        [&table] {
-            table.set_layer_visibility(kBusyLayer, false);
-            std::string error;
-            hostsim::undo(error);
-        });
-    state.counters["members"] = table.member_count(kBusyLayer);
-    hostsim::undo_history().clear();
-    clear_selection();
-    destroy_instance(&table);
+    time_hide(state, marked_table_with_busy_layer);
 }
 
 void BM_SelectLayerMarked(benchmark::State &state) {
-    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
-    LayerTable &table = marked_table_with_busy_layer(scene);
-    time_each(
-        state,
-        [] {
-            hostsim::undo_history().clear();
-            clear_selection();
-        },
-        [&table] { table.select_layer(kBusyLayer, true); });
-    state.counters["members"] = table.member_count(kBusyLayer);
-    hostsim::undo_history().clear();
-    clear_selection();
-    destroy_instance(&table);
+    time_select(state, marked_table_with_busy_layer);
 }
 
 // Turning the switch on again: every member is checked, none needs writing.

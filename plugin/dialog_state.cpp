@@ -1,8 +1,6 @@
 // The dialog's state variables, set through the host's interpreter.
 #include "plugin/dialog_state.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,19 +54,19 @@ const char *switch_word(LayerSwitch state) {
     return "{}";
 }
 
-// A command built in a fixed buffer; what would not fit is left out (the buffer is sized for the
-// longest command, so nothing ever is).
+// A command built in a fixed buffer from pieces; what would not fit is left out (the buffer is
+// sized for the longest command, so nothing ever is).
 class CommandText {
 public:
-    __attribute__((format(printf, 2, 3))) void append(const char *format, ...) {
-        if (length_ >= sizeof text_ - 1)
-            return;
-        va_list arguments;
-        va_start(arguments, format);
-        const int written = std::vsnprintf(text_ + length_, sizeof text_ - length_, format, arguments);
-        va_end(arguments);
-        if (written > 0)
-            length_ = std::min(sizeof text_ - 1, length_ + static_cast<std::size_t>(written));
+    void append(const char *piece) {
+        for (; *piece != '\0' && length_ < sizeof text_ - 1; ++piece)
+            text_[length_++] = *piece;
+        text_[length_] = '\0';
+    }
+    void append(int number) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", number);
+        append(digits);
     }
     const char *text() const { return text_; }
 
@@ -116,14 +114,19 @@ void publish_switches(bool force) {
     switches.append(IN_LAYER_NAMESPACE "array set ::layer::state {");
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         const LayerSwitch state = table != nullptr ? table->layer_switch(layer) : LayerSwitch::kUnset;
-        switches.append("%s%d %s", layer == 0 ? "" : " ", layer, switch_word(state));
+        switches.append(layer == 0 ? "" : " ");
+        switches.append(layer);
+        switches.append(" ");
+        switches.append(switch_word(state));
     }
     switches.append("}");
     publish(DialogState::kSwitches, switches.text(), force);
 
     CommandText flags;
-    flags.append(IN_LAYER_NAMESPACE "set ::layer::usedata %d; set ::layer::auto %d",
-                 table != nullptr && table->use_data() ? 1 : 0, watcher_is_registered() ? 1 : 0);
+    flags.append(IN_LAYER_NAMESPACE "set ::layer::usedata ");
+    flags.append(table != nullptr && table->use_data() ? 1 : 0);
+    flags.append("; set ::layer::auto ");
+    flags.append(watcher_is_registered() ? 1 : 0);
     publish(DialogState::kFlags, flags.text(), force);
 }
 
