@@ -115,7 +115,7 @@ public:
     void rebuild_from_scene(HostObject *root);
 
 private:
-    friend class LayerTableInspection;  // tests' read-only view of the index
+    friend class LayerTableInternals;  // tests' read-only view of the index
 
     // The walks, defined in layer_walks.h.
     // Removes from the layer every node that is not a member (is_member), and calls visit for each

@@ -13,7 +13,7 @@
 #include "hostsim/scene.h"
 #include "hostsim/session.h"
 #include "layers/layer_table.h"
-#include "tests/layers/table_inspection.h"
+#include "tests/layers/table_internals.h"
 #include "tests/layers/table_invariants.h"
 
 namespace {
@@ -101,12 +101,12 @@ TEST_F(CollisionTest, BothOfEachPairAreMembersOfTheirOwnLayers) {
         EXPECT_EQ(found(2, second), second);
         EXPECT_EQ(found(2, first), nullptr);
         EXPECT_EQ(found(1, second), nullptr);
-        EXPECT_EQ(LayerTableInspection::indexed_node(*table, first)->object, first);
-        EXPECT_EQ(LayerTableInspection::indexed_node(*table, second)->object, second);
+        EXPECT_EQ(LayerTableInternals::indexed_node(*table, first)->object, first);
+        EXPECT_EQ(LayerTableInternals::indexed_node(*table, second)->object, second);
     }
     EXPECT_EQ(table->member_count(1), static_cast<int>(kPairsUsed));
     EXPECT_EQ(table->member_count(2), static_cast<int>(kPairsUsed));
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), static_cast<int>(2 * kPairsUsed));
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), static_cast<int>(2 * kPairsUsed));
     EXPECT_EQ(check_table_invariants(*table), "");
 }
 
@@ -121,7 +121,7 @@ TEST_F(CollisionTest, MovingOneOfAPairLeavesTheOtherWhereItWas) {
     EXPECT_EQ(found(4, second), nullptr);
     EXPECT_EQ(table->member_count(4), 1);
     EXPECT_EQ(table->member_count(6), 1);
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), 2);
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), 2);
     EXPECT_EQ(check_table_invariants(*table), "");
 }
 
@@ -145,7 +145,7 @@ TEST_P(CollisionRemoveTest, RemovingOneLeavesTheOther) {
         ASSERT_TRUE(table->assign(3, first));
         ASSERT_TRUE(table->assign(second_layer, second));
     }
-    int entries = LayerTableInspection::indexed_count(*table);
+    int entries = LayerTableInternals::indexed_count(*table);
     for (const auto &[first, second] : pairs) {
         HostObject *gone = GetParam().second_first ? second : first;
         HostObject *kept = GetParam().second_first ? first : second;
@@ -155,9 +155,9 @@ TEST_P(CollisionRemoveTest, RemovingOneLeavesTheOther) {
         table->remove_node(gone_layer, table->find_node(gone_layer, gone));
 
         EXPECT_EQ(found(gone_layer, gone), nullptr);
-        EXPECT_EQ(LayerTableInspection::indexed_node(*table, gone), nullptr);
+        EXPECT_EQ(LayerTableInternals::indexed_node(*table, gone), nullptr);
         EXPECT_EQ(found(kept_layer, kept), kept);
-        EXPECT_EQ(LayerTableInspection::indexed_count(*table), --entries);
+        EXPECT_EQ(LayerTableInternals::indexed_count(*table), --entries);
         EXPECT_EQ(check_table_invariants(*table), "");
     }
     for (const auto &[first, second] : pairs) {
@@ -165,7 +165,7 @@ TEST_P(CollisionRemoveTest, RemovingOneLeavesTheOther) {
         const int kept_layer = kept == first ? 3 : second_layer;
         table->remove_node(kept_layer, table->find_node(kept_layer, kept));
     }
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), 0);
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), 0);
     EXPECT_EQ(table->member_count(3) + table->member_count(8), 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(CollisionTest, PurgeDropsTheDeletedOneOfAPairOnly) {
         EXPECT_EQ(found(5, kept), kept);
     }
     EXPECT_EQ(table->member_count(5), static_cast<int>(kPairsUsed));
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), static_cast<int>(kPairsUsed));
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), static_cast<int>(kPairsUsed));
     EXPECT_EQ(check_table_invariants(*table), "");
 }
 
@@ -251,7 +251,7 @@ TEST_P(WrappingClusterTest, RemovingAnyMemberLeavesTheOthersFound) {
         const int layer = static_cast<int>(at % 2);
         EXPECT_EQ(found(layer, members[at]), at == removed ? nullptr : members[at]) << "member " << at;
     }
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), static_cast<int>(total) - 1);
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), static_cast<int>(total) - 1);
     EXPECT_EQ(check_table_invariants(*table), "");
 }
 
@@ -307,11 +307,11 @@ TEST_P(ForeignNodeTest, IsIgnoredAndBothTablesStayIntact) {
 
     EXPECT_EQ(found(2, mine), mine);
     EXPECT_EQ(table->member_count(2), 1);
-    EXPECT_EQ(LayerTableInspection::indexed_count(*table), 1);
+    EXPECT_EQ(LayerTableInternals::indexed_count(*table), 1);
     EXPECT_EQ(check_table_invariants(*table), "");
     EXPECT_EQ(other.find_node(foreign_layer, foreign_object), foreign);
     EXPECT_EQ(other.member_count(foreign_layer), 2);
-    EXPECT_EQ(LayerTableInspection::indexed_count(other), 2);
+    EXPECT_EQ(LayerTableInternals::indexed_count(other), 2);
     EXPECT_EQ(check_table_invariants(other), "");
 }
 

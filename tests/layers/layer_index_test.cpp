@@ -10,7 +10,7 @@
 #include "hostsim/session.h"
 #include "layers/layer_table.h"
 #include "tests/layers/table_fixture.h"
-#include "tests/layers/table_inspection.h"
+#include "tests/layers/table_internals.h"
 #include "tests/layers/table_invariants.h"
 
 namespace {
@@ -90,17 +90,17 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
     }
     case Step::kRemove: {
         HostObject *object = any_object(random);
-        const LayerNode *indexed = LayerTableInspection::indexed_node(*table, object);
+        const LayerNode *indexed = LayerTableInternals::indexed_node(*table, object);
         if (indexed == nullptr)
             return {};
         table->remove_node(indexed->layer, table->find_node(indexed->layer, object));
-        return LayerTableInspection::indexed_node(*table, object) == nullptr
+        return LayerTableInternals::indexed_node(*table, object) == nullptr
                    ? ""
                    : "a removed member is still indexed";
     }
     case Step::kRemoveUnderAnotherLayer: {
         HostObject *object = any_object(random);
-        const LayerNode *indexed = LayerTableInspection::indexed_node(*table, object);
+        const LayerNode *indexed = LayerTableInternals::indexed_node(*table, object);
         if (indexed == nullptr)
             return {};
         const int layer = indexed->layer;
@@ -136,7 +136,7 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
         table = get_instance();
         if (table == nullptr)
             return "no table after re-creation";
-        return LayerTableInspection::indexed_count(*table) == 0 ? "" : "a re-created table is not empty";
+        return LayerTableInternals::indexed_count(*table) == 0 ? "" : "a re-created table is not empty";
     }
     return "unknown step";
 }
@@ -158,7 +158,7 @@ TEST_P(LayerIndexTest, AgreesWithTheListsAfterEveryStep) {
         if (!problem.empty()) {
             FAIL() << "seed " << test.seed << ", step " << index << " (" << step.name << "): " << problem;
         }
-        members_seen = std::max(members_seen, LayerTableInspection::indexed_count(*table));
+        members_seen = std::max(members_seen, LayerTableInternals::indexed_count(*table));
     }
     // The sequence must have filled the table well past the index's first size, or it proved little.
     EXPECT_GT(members_seen, static_cast<int>(test.scene_objects / 2));

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "layers/layer_table.h"
-#include "tests/layers/table_inspection.h"
+#include "tests/layers/table_internals.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string check_table_invariants(const LayerTable &table) {
     std::unordered_map<const HostObject *, int> layer_of;
     long total_nodes = 0;
     // Bounds the walks, so that a cycle in a list fails the check instead of hanging it.
-    const long node_limit = static_cast<long>(LayerTableInspection::indexed_count(table)) + 1;
+    const long node_limit = static_cast<long>(LayerTableInternals::indexed_count(table)) + 1;
 
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         const LayerNode *head = table.head(layer);
@@ -45,7 +45,7 @@ std::string check_table_invariants(const LayerTable &table) {
             const auto [seen, first_time] = layer_of.emplace(node->object, layer);
             if (!first_time)
                 return broken(layer, "object ", node->object, " already has a node in layer ", seen->second);
-            if (LayerTableInspection::indexed_node(table, node->object) != node)
+            if (LayerTableInternals::indexed_node(table, node->object) != node)
                 return broken(layer, "the index does not lead to the node of object ", node->object);
             previous = node;
             ++count;
@@ -55,9 +55,9 @@ std::string check_table_invariants(const LayerTable &table) {
         if (count != table.member_count(layer))
             return broken(layer, "member_count is ", table.member_count(layer), " for ", count, " nodes");
     }
-    if (total_nodes != LayerTableInspection::indexed_count(table)) {
+    if (total_nodes != LayerTableInternals::indexed_count(table)) {
         std::ostringstream text;
-        text << "the index holds " << LayerTableInspection::indexed_count(table) << " entries for "
+        text << "the index holds " << LayerTableInternals::indexed_count(table) << " entries for "
              << total_nodes << " nodes";
         return text.str();
     }

@@ -3,7 +3,7 @@
 
 #include "layers/layer_table.h"
 
-class LayerTableInspection {
+class LayerTableInternals {
 public:
     // The node indexed under object (whichever layer holds it), or null.
     static const LayerNode *indexed_node(const LayerTable &table, HostObject *object) {
