@@ -116,40 +116,32 @@ void LayerMoveUndoable::execute() {
         performed_ = true;
         return;
     }
-    bool complete = true;
-    const LayerTable *table = existing_instance();  // only asked ahead; restore finds its own
-    for (std::size_t at = 0; at < count_; ++at) {
-        if (table != nullptr && at + kAhead < count_)
-            table->prefetch_lookup(assignments_[at + kAhead].object);
-        const Assignment &moved = assignments_[at];
-        if (object_exists(moved.object) == 0)
-            continue;
-        const bool text_changed = moved.text_change != kTextUnchanged;
-        restore(moved.object, moved.layer_after, text_changed,
-                text_changed ? text_at(text_changes_[moved.text_change].after) : nullptr, complete);
-    }
-    if (!complete)
-        windows_message_dialog("layer : out of memory: the move was not done again in full");
-    report_layer_change(kMembershipChanged);
-    redraw_all();
-    display_status();
+    replay(true);
 }
 
 void LayerMoveUndoable::undo() {
+    replay(false);
+}
+
+void LayerMoveUndoable::replay(bool forward) {
     bool complete = true;
     const LayerTable *table = existing_instance();  // only asked ahead; restore finds its own
-    for (std::size_t at = count_; at-- > 0;) {
-        if (table != nullptr && at >= kAhead)
-            table->prefetch_lookup(assignments_[at - kAhead].object);
+    for (std::size_t step = 0; step < count_; ++step) {
+        // Forward, first noted first; backward, last noted first.
+        const std::size_t at = forward ? step : count_ - 1 - step;
+        if (table != nullptr && step + kAhead < count_)
+            table->prefetch_lookup(assignments_[forward ? at + kAhead : at - kAhead].object);
         const Assignment &moved = assignments_[at];
         if (object_exists(moved.object) == 0)
             continue;
         const bool text_changed = moved.text_change != kTextUnchanged;
-        restore(moved.object, moved.layer_before, text_changed,
-                text_changed ? text_at(text_changes_[moved.text_change].before) : nullptr, complete);
+        const TextChange *change = text_changed ? &text_changes_[moved.text_change] : nullptr;
+        restore(moved.object, forward ? moved.layer_after : moved.layer_before, text_changed,
+                change != nullptr ? text_at(forward ? change->after : change->before) : nullptr, complete);
     }
     if (!complete)
-        windows_message_dialog("layer : out of memory: the move was not undone in full");
+        windows_message_dialog(forward ? "layer : out of memory: the move was not done again in full"
+                                       : "layer : out of memory: the move was not undone in full");
     report_layer_change(kMembershipChanged);
     redraw_all();
     display_status();

@@ -35,6 +35,9 @@ public:
     LayerMoveUndoable &operator=(const LayerMoveUndoable &) = delete;
 
 private:
+    // Puts every noted object where the move left it (forward) or found it (backward), and tells the
+    // dialog side; objects deleted since are skipped.
+    void replay(bool forward);
     static constexpr std::uint64_t kNoText = ~std::uint64_t{0};
     static constexpr std::uint32_t kTextUnchanged = ~std::uint32_t{0};
 
