@@ -34,16 +34,32 @@ public:
     void write(const AcObject &object, std::size_t children, bool is_world);
     // A kept line carries its own line end; one that has none gets the file's main one.
     void write_line(std::string_view line) {
-        out_ += line;
-        if (line_end_of(line).empty())
-            out_ += line_end_;
+        std::string_view end = line_end_of(line);
+        put(line.substr(0, line.size() - end.size()));
+        put_line_end(end.empty() ? line_end_ : end);
+    }
+    // Appends a line's words or a data text.
+    void put(std::string_view piece) {
+        // A lone CR line end followed by an LF would read as one CR LF line end and swallow the
+        // LF, which lines joined from different places of a file can bring together: the CR's
+        // line is ended with CR LF instead.
+        if (piece.empty())
+            return;
+        if (ended_by_cr_ && piece.front() == '\n')
+            out_ += '\n';
+        ended_by_cr_ = false;
+        out_ += piece;
+    }
+    void put_line_end(std::string_view end) {
+        put(end);
+        ended_by_cr_ = end == "\r";
     }
 
 private:
     // Ends a line made here with the line end of the line it replaces, or else the file's main one.
     void end_line(std::string_view original) {
         std::string_view end = line_end_of(original);
-        out_ += end.empty() ? line_end_ : end;
+        put_line_end(end.empty() ? line_end_ : end);
     }
     void write_type(const AcObject &object, bool is_world, std::string_view original);
     void write_name(const AcObject &object, std::string_view original);
@@ -51,14 +67,15 @@ private:
 
     std::string &out_;
     std::string_view line_end_;
+    bool ended_by_cr_ = false;  // the last thing written is a lone CR line end
 };
 
 void ObjectWriter::write_type(const AcObject &object, bool is_world, std::string_view original) {
     std::string_view kind = kind_of_type(object.type, is_world);
     if (!original.empty() && keyword_of(original) == "OBJECT" && argument_of(original) == kind)
         return write_line(original);
-    out_ += "OBJECT ";
-    out_ += kind;
+    put("OBJECT ");
+    put(kind);
     end_line(original);
 }
 
@@ -69,15 +86,16 @@ void ObjectWriter::write_name(const AcObject &object, std::string_view original)
         return;
     if (!original.empty() && parse_name(original) == *object.name)
         return write_line(original);
-    out_ += "name \"";
+    std::string line = "name \"";
     for (char c : *object.name) {
         if (c == '"')
             c = '\'';
         else if (c == '\n' || c == '\r')
             c = ' ';
-        out_ += c;
+        line += c;
     }
-    out_ += '"';
+    line += '"';
+    put(line);
     end_line(original);
 }
 
@@ -97,15 +115,14 @@ void ObjectWriter::write_data(const AcObject &object, std::string_view original)
     if (!data_line.empty() && keyword_of(data_line) == "data" && counted && *counted == text.size()) {
         write_line(data_line);
     } else {
-        out_ += "data ";
-        out_ += std::to_string(text.size());
+        put("data " + std::to_string(text.size()));
         end_line(data_line);
     }
-    out_ += text;
+    put(text);
     if (line_end_length(text_end) == text_end.size() && !text_end.empty())
-        out_ += text_end;
+        put_line_end(text_end);
     else
-        out_ += line_end_;
+        put_line_end(line_end_);
 }
 
 void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_world) {
@@ -162,14 +179,13 @@ void ObjectWriter::write(const AcObject &object, std::size_t children, bool is_w
         }
     }
     if (object.hidden && !has_hidden_slot) {
-        out_ += "hidden";
-        out_ += line_end_;
+        put("hidden");
+        put_line_end(line_end_);
     }
     std::optional<std::uint64_t> counted = count_in(kids_original);
     if (!kids_original.empty() && keyword_of(kids_original) == "kids" && counted && *counted == children)
         return write_line(kids_original);
-    out_ += "kids ";
-    out_ += std::to_string(children);
+    put("kids " + std::to_string(children));
     end_line(kids_original);
 }
 

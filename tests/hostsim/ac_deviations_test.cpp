@@ -294,4 +294,41 @@ TEST(AcLineEndConventions, BlanksTabsAndAByteOrderMarkAreReadAndKept) {
     EXPECT_EQ(outline(read.file), "-:0:: 0:1:a b:xy ");
 }
 
+// Saving joins lines from different places of a mixed file, and lines made anew. A lone CR line
+// end that meets an LF would read back as one CR LF line end and swallow the LF: a text or a
+// blank line would be lost or a data text would take in the next line. Such a CR is written as
+// CR LF.
+TEST(AcLineEndConventions, ALoneCrThatWouldMeetAnLfIsWrittenAsCrLf) {
+    struct Case {
+        const char *what;
+        const char *text;
+        void (*edit)(AcFile &);
+        const char *joined;  // in the written file
+    };
+    const Case cases[] = {
+        {"an empty text at the end of the file, after a CR data line",
+         "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\r\ndata 0\r", [](AcFile &) {}, "data 0\r\n\nkids 0\n"},
+        {"a text that starts with an LF, after a CR data line",
+         "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 1\rx\nkids 0\n",
+         [](AcFile &file) { file.objects[1].data = "\nx\n"; }, "data 3\r\n\nx\n\nkids 0\n"},
+        {"a blank LF line after a name line made with the main CR",
+         "AC3Db\rOBJECT world\rkids 1\rOBJECT poly\n\nkids 0\r",
+         [](AcFile &file) { file.objects[1].name = "n"; }, "OBJECT poly\nname \"n\"\r\n\nkids 0\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AcReadResult read = hostsim::ac_read_text(c.text, "test.ac");
+        ASSERT_TRUE(read.ok()) << read.error;
+        AcFile file = read.file;
+        c.edit(file);
+        std::string written = write_ok(file);
+        EXPECT_NE(written.find(c.joined), std::string::npos) << testing::PrintToString(written);
+        AcReadResult back = hostsim::ac_read_text(written, "test.ac");
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+        EXPECT_EQ(outline(back.file), outline(file));
+        EXPECT_EQ(write_ok(back.file), written);
+    }
+}
+
 }  // namespace
