@@ -104,7 +104,7 @@ std::vector<std::string> Reader::take_warnings() {
 bool Reader::fail_count(std::size_t line, std::string_view keyword, CountStatus status,
                         std::string_view text) {
     std::string name(keyword);
-    std::string argument(argument_of(text));
+    std::string argument = printable(argument_of(text));
     switch (status) {
     case CountStatus::kNegative:
         return fail(line, "negative count: " + name + " " + argument);
@@ -199,7 +199,7 @@ bool Reader::read_top_level(AcFile &file, bool has_world) {
         if (keyword_of(line) != "OBJECT")
             return fail(line_number, std::string(has_world ? "unexpected text after the world"
                                                            : "unexpected text after the objects") +
-                                         ": \"" + std::string(trim_right(line)) + "\"");
+                                         ": \"" + printable(trim_right(line)) + "\"");
         // Blank lines before an object are its own.
         std::vector<std::string> &own = file.trailer;
         std::vector<std::string> lines(own.end() - static_cast<std::ptrdiff_t>(blank_lines), own.end());
@@ -261,7 +261,7 @@ bool Reader::read_subtree(AcFile &file, std::vector<OpenObject> &open) {
         if (keyword_of(object_line) != "OBJECT")
             return fail(object_line_number, "expected OBJECT for a child counted by the kids line " +
                                                 std::to_string(parent_kids_line) + ", found \"" +
-                                                std::string(trim_right(object_line)) + "\"");
+                                                printable(trim_right(object_line)) + "\"");
         ++parent.children_read;
 
         std::uint64_t children = 0;
@@ -281,7 +281,7 @@ bool Reader::read_object(std::string_view object_line, std::size_t object_line_n
     std::string_view kind = argument_of(object_line);
     std::optional<int> type = type_of_kind(kind);
     if (!type)
-        return fail(object_line_number, "unknown object kind \"" + std::string(kind) + "\"");
+        return fail(object_line_number, "unknown object kind \"" + printable(kind) + "\"");
     object.type = *type;
     object.file_lines.push_back(make_slot(kTypeSlot, object_line));
 
@@ -434,7 +434,7 @@ bool Reader::read_surfaces(AcObject &object, std::uint64_t count, std::size_t co
             }
             if (keyword != "mat" && keyword != "refs")
                 return fail(surf_line, "SURF without refs (found \"" +
-                                           std::string(trim_right(cursor_.peek_line())) + "\")");
+                                           printable(trim_right(cursor_.peek_line())) + "\")");
             std::size_t line_number = cursor_.line_number();
             std::string_view line = cursor_.take_line();
             object.file_lines.push_back(make_raw(line));

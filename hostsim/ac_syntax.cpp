@@ -74,6 +74,26 @@ std::string parse_name(std::string_view line) {
     return std::string(text.substr(first + 1, last - first - 1));
 }
 
+std::string printable(std::string_view text) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size() && i < kMostQuotedBytes; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\') {
+            shown += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            shown += static_cast<char>(byte);
+        } else {
+            shown += "\\x";
+            shown += kHexDigits[byte >> 4];
+            shown += kHexDigits[byte & 0xf];
+        }
+    }
+    if (text.size() > kMostQuotedBytes)
+        shown += "...";
+    return shown;
+}
+
 std::optional<int> type_of_kind(std::string_view kind) {
     if (kind == "world")
         return kAcWorld;

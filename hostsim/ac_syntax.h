@@ -105,6 +105,12 @@ std::optional<std::uint64_t> count_in(std::string_view line);
 // the line; without quotes it is the rest of the line.
 std::string parse_name(std::string_view line);
 
+// File text as an error message quotes it: bytes outside printable ASCII as \xNN, so that a file
+// cannot send control sequences to a terminal, backslashes doubled, and cut after
+// kMostQuotedBytes bytes with "..." after it.
+constexpr std::size_t kMostQuotedBytes = 60;
+std::string printable(std::string_view text);
+
 // The type code of an OBJECT line's kind, or nothing for a kind the format does not have.
 std::optional<int> type_of_kind(std::string_view kind);
 

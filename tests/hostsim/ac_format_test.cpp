@@ -472,6 +472,31 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
     }
 }
 
+// An error quotes the file's text: a hostile file must not reach the terminal with control
+// sequences, nor flood it with one long line.
+TEST(AcBadFiles, QuoteTheFileEscapedAndCut) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT \x1b[2J\x1b]0;x\x07\\\xc3\xa9\nkids 0\n",
+         "test.ac:4: unknown object kind \"\\x1b[2J\\x1b]0;x\\x07\\\\\\xc3\\xa9\""},
+        {"AC3Db\r\nOBJECT world\r\nkids 0\r\n\x1a", "test.ac:4: unexpected text after the world: \"\\x1a\""},
+        {"AC3Db\nOBJECT world\nkids 0\n" + std::string(100000, 'w') + "\n",
+         "test.ac:4: unexpected text after the world: \"" + std::string(60, 'w') + "...\""},
+        {"AC3Db\nOBJECT world\nkids x\x1b[m\n", "test.ac:3: kids count is not a number: \"x\\x1b[m\""},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 1\nSURF 0x20\n\x9b"
+         "31m\nkids 0\n",
+         "test.ac:6: SURF without refs (found \"\\x9b31m\")"},
+    };
+    for (const Case &c : cases) {
+        AcReadResult result = hostsim::ac_read_text(c.text, "test.ac");
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Deep and big scenes.
 
