@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "layers/layer_names.h"
+#include "tests/support/owned_text.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ void require(bool condition, const char *what) {
     std::fprintf(stderr, "names_fuzz: %s\n", what);
     std::abort();
 }
-
-// A text from malloc, freed at the end of a scope.
-struct Owned {
-    explicit Owned(char *owned) : text(owned) {}
-    ~Owned() { std::free(text); }
-    Owned(const Owned &) = delete;
-    Owned &operator=(const Owned &) = delete;
-    char *text;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The model: a text is its lines, split at '\n'.

@@ -2,24 +2,15 @@
 // name, and what a rename or a removal leaves of the text around that line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
 
 #include "layers/layer_marker.h"
 #include "layers/layer_names.h"
+#include "tests/support/owned_text.h"
 
 namespace {
-
-// Frees a text from malloc at the end of a test's scope.
-struct Owned {
-    explicit Owned(char *owned) : text(owned) {}
-    ~Owned() { std::free(text); }
-    Owned(const Owned &) = delete;
-    Owned &operator=(const Owned &) = delete;
-    char *text;
-};
 
 std::string cleaned(const char *typed) {
     const Owned name(clean_layer_name(typed));
