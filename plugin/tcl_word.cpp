@@ -50,12 +50,6 @@ char *quote(unsigned char byte, char *out) {
 
 }  // namespace
 
-char *tcl_word(const char *text) {
-    if (text == nullptr)
-        return nullptr;
-    return tcl_word_bytes(text, std::strlen(text));
-}
-
 char *tcl_word_bytes(const char *bytes, std::size_t length) {
     if (bytes == nullptr && length > 0)
         return nullptr;

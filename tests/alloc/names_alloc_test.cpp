@@ -1,5 +1,5 @@
 // Running out of memory in the name text functions: each allocation of clean_layer_name,
-// with_layer_name and tcl_word fails in turn. A failure must give null and leave no block
+// with_layer_name and tcl_word_bytes fails in turn. A failure must give null and leave no block
 // behind; a run that meets no failure gives the right text.
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ const NameOperation operations[] = {
     {"replace", [] { return with_layer_name("a\n//layername3 Old\nb", 3, "New"); }, "a\n//layername3 New\nb"},
     {"remove", [] { return with_layer_name("a\n//layername3 Old\nb", 3, ""); }, "a\nb"},
     {"unchanged", [] { return with_layer_name("notes", 3, ""); }, "notes"},
-    {"quote", [] { return tcl_word("[exec x] $y\n"); }, "\\[exec\\ x\\]\\ \\$y\\012"},
-    {"quote empty", [] { return tcl_word(""); }, "{}"},
+    {"quote", [] { return tcl_word_bytes("[exec x] $y\n", 12); }, "\\[exec\\ x\\]\\ \\$y\\012"},
+    {"quote empty", [] { return tcl_word_bytes("", 0); }, "{}"},
 };
 
 class NameAllocationTest : public ::testing::TestWithParam<NameOperation> {};

@@ -158,7 +158,7 @@ TEST_F(TclWordTest, InvalidUtf8ArrivesAsItIsUntilConvertedToCharacters) {
 }
 
 TEST_F(TclWordTest, TheWordIsOneWord) {
-    char *word = tcl_word("a b [c] $d");
+    char *word = tcl_word_bytes("a b [c] $d", 10);
     ASSERT_NE(word, nullptr);
     const int status = tcl_command("llength [list %s]", word);
     std::free(word);
@@ -175,7 +175,7 @@ TEST(TclWordForm, LettersDigitsAndHighBytesStandAloneControlBytesAreThreeDigitOc
     EXPECT_EQ(quoted("\x7f"), "\\177");
     EXPECT_EQ(quoted(""), "{}");
     EXPECT_EQ(quoted(std::string("a\0b", 3)), "a\\000b");
-    EXPECT_EQ(tcl_word(nullptr), nullptr);
+    EXPECT_EQ(tcl_word_bytes(nullptr, 1), nullptr);
 }
 
 }  // namespace
