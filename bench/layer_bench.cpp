@@ -17,9 +17,10 @@
 // hostsim runs strict, as in the tests (a stale handle would stop the program). With the
 // environment variable LAYER_BENCH_NO_HANDLE_TABLE=1 (`make bench-no-table`) it runs as a host
 // that keeps no table of its objects: object_exists searches the scene's tree from the world, so
-// a walk asking it about every member costs the members times the scene. The sizes then stop at
-// 100,000 and such walks repeat fewer times at the larger sizes, so the whole run stays within
-// minutes.
+// an action that asked it about every member would cost the members times the scene. None does:
+// each learns which members are in the scene from a walk of it, and the sizes and repetitions are
+// the same as with the table. LAYER_BENCH_REPETITIONS=N sets the repetitions (default 27), for a
+// quick look.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -487,41 +488,30 @@ void BM_RefreshMarked(benchmark::State &state) {
 struct BenchmarkEntry {
     const char *name;
     void (*function)(benchmark::State &);
-    // The action asks object_exists about every member of a layer, so without a handle table
-    // (each answer a search of the scene) it costs the members times the scene: it repeats
-    // fewer times at the larger sizes.
-    bool asks_about_every_member;
 };
 
 const BenchmarkEntry kBenchmarks[] = {
-    {"BM_SceneWalk", BM_SceneWalk, false},
-    {"BM_Rebuild", BM_Rebuild, false},
-    {"BM_Refresh", BM_Refresh, true},
-    {"BM_MoveSelection", BM_MoveSelection, false},
-    {"BM_UndoMove", BM_UndoMove, true},
-    {"BM_RedoMove", BM_RedoMove, true},
-    {"BM_HideLayer", BM_HideLayer, true},
-    {"BM_IsolateLayer", BM_IsolateLayer, true},
-    {"BM_ShowAll", BM_ShowAll, true},
-    {"BM_SelectLayer", BM_SelectLayer, true},
-    {"BM_SelectionMarks", BM_SelectionMarks, true},
-    {"BM_WriteAllMarkers", BM_WriteAllMarkers, true},
-    {"BM_PurgeDead", BM_PurgeDead, true},
-    {"BM_HideLayerMarked", BM_HideLayerMarked, true},
-    {"BM_SelectLayerMarked", BM_SelectLayerMarked, true},
-    {"BM_WriteAllMarkersMarked", BM_WriteAllMarkersMarked, true},
-    {"BM_RefreshMarked", BM_RefreshMarked, true},
+    {"BM_SceneWalk", BM_SceneWalk},
+    {"BM_Rebuild", BM_Rebuild},
+    {"BM_Refresh", BM_Refresh},
+    {"BM_MoveSelection", BM_MoveSelection},
+    {"BM_UndoMove", BM_UndoMove},
+    {"BM_RedoMove", BM_RedoMove},
+    {"BM_HideLayer", BM_HideLayer},
+    {"BM_IsolateLayer", BM_IsolateLayer},
+    {"BM_ShowAll", BM_ShowAll},
+    {"BM_SelectLayer", BM_SelectLayer},
+    {"BM_SelectionMarks", BM_SelectionMarks},
+    {"BM_WriteAllMarkers", BM_WriteAllMarkers},
+    {"BM_PurgeDead", BM_PurgeDead},
+    {"BM_HideLayerMarked", BM_HideLayerMarked},
+    {"BM_SelectLayerMarked", BM_SelectLayerMarked},
+    {"BM_WriteAllMarkersMarked", BM_WriteAllMarkersMarked},
+    {"BM_RefreshMarked", BM_RefreshMarked},
 };
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
 constexpr int kRepetitions = 27;
-
-// Without a handle table: the sizes up to 100,000, and how often an action that asks about every
-// member repeats at each (at 100,000 one run of such an action takes up to a minute).
-const long kNoTableSizes[] = {1000, 10000, 100000};
-int no_table_repetitions(long size) {
-    return size <= 1000 ? kRepetitions : size <= 10000 ? 9 : 1;
-}
 
 // Writes to a file descriptor: the results' way out while stdout and stderr are silenced.
 class DescriptorBuffer : public std::streambuf {
@@ -572,21 +562,20 @@ int main(int argc, char **argv) {
 
     const char *no_table = std::getenv("LAYER_BENCH_NO_HANDLE_TABLE");
     host_options.handle_table = !(no_table && std::strcmp(no_table, "1") == 0);
-    std::vector<long> sizes(std::begin(kSizes), std::end(kSizes));
-    if (!host_options.handle_table)
-        sizes.assign(std::begin(kNoTableSizes), std::end(kNoTableSizes));
+    const char *repetitions_text = std::getenv("LAYER_BENCH_REPETITIONS");
+    const int repetitions = repetitions_text != nullptr && std::atoi(repetitions_text) > 0
+                                ? std::atoi(repetitions_text)
+                                : kRepetitions;
 
     // Sizes in the outer loop: each scene is built once and serves every benchmark.
-    for (const long size : sizes) {
+    for (const long size : kSizes) {
         for (const BenchmarkEntry &entry : kBenchmarks) {
             benchmark::RegisterBenchmark(entry.name, entry.function)
                 ->Arg(size)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
-                ->Repetitions(host_options.handle_table || !entry.asks_about_every_member
-                                  ? kRepetitions
-                                  : no_table_repetitions(size))
+                ->Repetitions(repetitions)
                 ->ComputeStatistics("min", fastest)
                 ->ReportAggregatesOnly(true);
         }

@@ -117,10 +117,18 @@ void check_writer(const LayerTable &table, const FuzzObject &original, int layer
 
 }  // namespace
 
-// The host functions the marker writer calls, over the one fuzz object.
-// Anything else the layer table could call is not linked in: these targets need
-// only the marker's code.
+// The host functions the marker writer calls, over the one fuzz object, and the
+// two a walk of the scene starts with (the table's own file holds its census): the
+// scene is the fuzz object alone, outside any world, so no walk meets it.
 extern "C" {
+
+HostObject *ac_get_world(void) {
+    return nullptr;
+}
+
+List *ac_object_get_childrenlist(HostObject *) {
+    return nullptr;
+}
 
 int object_exists(HostObject *object) {
     return object == the_handle() ? 1 : 0;

@@ -90,7 +90,8 @@ HOST_API int ac_object_get_type(HostObject *object);
 // The object's own data text, writable in place, or null. Owned by the host: never free it.
 HOST_API char *ac_object_get_data(HostObject *object);
 
-// Replaces the object's data text with a copy of text; the caller keeps text.
+// Replaces the object's data text with a copy of text; the caller keeps text. A null text removes
+// the data text: the object then has none, as before any was set (ac_object_get_data gives null).
 HOST_API void object_set_userdata(HostObject *object, const char *text);
 
 // Shows (1) or hides (0) the object. Never changes the selection.

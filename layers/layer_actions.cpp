@@ -2,15 +2,15 @@
 //
 // Temporary host lists are built with list_add_item_head, so they hold the layer's members in
 // the reverse of the walk's order, and are freed before the action returns.
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "layers/forest_walk.h"
+#include "layers/late_queue.h"
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
 #include "layers/layer_walks.h"
 #include "layers/move_undo.h"
+#include "layers/scene_scan.h"
 #include "layers/visibility_undo.h"
 
 namespace {
@@ -30,22 +30,6 @@ void report_out_of_memory(const char *what_was_not_done) {
     windows_message_dialog(what_was_not_done);
 }
 
-// A copy of text from malloc, or null when memory ran out.
-char *copy_text(const char *text) {
-    const std::size_t length = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(std::malloc(length));
-    if (copy != nullptr)
-        std::memcpy(copy, text, length);
-    return copy;
-}
-
-// Two data texts alike, null (no text) alike only with null.
-bool same_text(const char *a, const char *b) {
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return std::strcmp(a, b) == 0;
-}
-
 }  // namespace
 
 void LayerTable::move_selection_to_layer(int layer) {
@@ -56,8 +40,11 @@ void LayerTable::move_selection_to_layer(int layer) {
     if (!is_layer(layer))
         layer = 0;
 
-    // Every selected object and everything below it; an object reached twice is counted twice.
-    // Each assignment is noted in the step that undoes the move, with the data text it changed.
+    // Every selected object and everything below it; an object reached twice is counted twice,
+    // but moved and noted once: the second time it is in the layer already, its marker written.
+    // The objects come from the host's selection and children lists, so they are in the scene:
+    // nothing is asked about them but, for the marker, their type. Each object is noted in the
+    // step that undoes the move, with what writing its marker did to its data text.
     int moved = 0;
     bool complete = true;
     auto *record = new (std::nothrow) LayerMoveUndoable();
@@ -65,42 +52,44 @@ void LayerTable::move_selection_to_layer(int layer) {
     List *selection = ac_selection_get_objects();
     {
         ForestWalk walk(selection);
-        assign_ahead(
-            [&walk, layer](Assignment &next) {
-                next.object = walk.next();
-                next.layer = layer;
-                return next.object != nullptr;
-            },
-            [this, &complete, &moved, &recorded, record](const Assignment &move) {
-                const int before = layer_of(move.object);
-                char *text_before = nullptr;
-                // Only a live object's marker is written, and only a marker of another layer (or
-                // none) changes its text.
-                bool text_may_change = false;
-                if (recorded && use_data_ && is_live(move.object)) {
-                    const char *text = ac_object_get_data(move.object);
-                    text_may_change = parse_marker(text) != move.layer;
-                    if (text_may_change && text != nullptr) {
-                        text_before = copy_text(text);
-                        recorded = text_before != nullptr;
-                    }
+        LateQueue<HostObject *, 8> waiting;
+        const auto take = [this, layer, &complete, &moved, &recorded, record](HostObject *object) {
+            LayerNode *node = index.find(object);
+            if (node != nullptr && node->visited != 0) {
+                ++moved;
+                return;
+            }
+            const int before = node != nullptr ? static_cast<int>(node->layer) : -1;
+            MarkerChange change{MarkerChange::kNone, '\0'};
+            if (!set_membership(layer, object)) {
+                complete = false;
+            } else if (use_data_ && ac_object_get_type(object) != EXCLUDED_OBJECT_TYPE) {
+                change = record_marker(object, ac_object_get_data(object), layer);
+                if (change.kind == MarkerChange::kNoMemory) {
+                    complete = false;
+                    change.kind = MarkerChange::kNone;
                 }
-                complete = assign(move.layer, move.object) && complete;
-                // One look-up tells both whether it got there and what the record notes.
-                const int after = layer_of(move.object);
-                if (after == move.layer)
-                    ++moved;
-                if (recorded) {
-                    const char *text_after = text_may_change ? ac_object_get_data(move.object) : nullptr;
-                    const bool text_changed = text_may_change && !same_text(text_before, text_after);
-                    recorded =
-                        record->note(move.object, before, after, text_changed, text_before, text_after);
-                }
-                std::free(text_before);
-            });
+            }
+            node = index.find(object);
+            const int after = node != nullptr ? static_cast<int>(node->layer) : -1;
+            if (after == layer) {
+                ++moved;
+                node->visited = 1;
+            }
+            if (recorded)
+                recorded = record->note(object, before, after, change);
+        };
+        for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
+            index.prefetch(object);
+            waiting.push(object, take);
+        }
+        waiting.drain(take);
         complete = complete && !walk.incomplete();
     }
     list_free(&selection);
+    // Every object visited is in the layer now: its mark goes with one walk over the layer.
+    for (LayerNode *node = heads[layer]; node != nullptr; node = node->next)
+        node->visited = 0;
     display_message("layer : moved %d objects to layer %d", moved, layer);
     if (!complete)
         report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
@@ -124,7 +113,7 @@ void LayerTable::set_layer_visibility(int layer, bool show) {
         return;
 
     // The host performs the record at once and owns it from here on.
-    auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show, layer);
+    auto *record = new (std::nothrow) LayerVisibilityUndoable(members, show, layer, *this);
     if (record != nullptr)
         add_undoable(show ? "Show layer" : "Hide layer", record);
     else
@@ -155,46 +144,41 @@ void LayerTable::select_layer(int layer, bool select) {
 }
 
 void LayerTable::write_all_markers() {
-    // While the markers prove membership, every member carries its marker already: the walk
+    // While the markers prove membership, every member carries its marker already: the census
     // only drops the nodes whose objects do not, which may be objects of another scene that took
     // over a member's handle. Writing into those would put them into a layer nobody put them in.
     if (markers_prove_membership()) {
-        walk_side_by_side([this](const LayerNode *node) { return is_member(node); }, [](HostObject *, int) {},
-                          [this](LayerNode *node) { remove_node(node->layer, node); });
+        take_census(kAllLayers, true);
         return;
     }
 
     // The members are written a batch at a time: each batch asks the host for its texts one
     // after another and asks for their memory before reading any, so that the memory reads for
-    // objects scattered over a large scene overlap instead of coming one after another. Each
-    // member still sees the same calls as write_marker makes; writing one member's text leaves
-    // every other member's alone. The layers are walked side by side, so that the texts come in
-    // the scene's order when the table was made from it.
+    // objects scattered over a large scene overlap instead of coming one after another. The census
+    // before the walk has asked each member's type; writing one member's text leaves every other
+    // member's alone. The layers are walked side by side, so that the texts come in the scene's
+    // order when the table was made from it.
     constexpr int kBatch = 8;
     bool complete = true;
     Assignment batch[kBatch];
     int count = 0;
-    const auto write_batch = [this, &batch, &count, &complete] {
+    const auto write_batch = [&batch, &count, &complete] {
         char *texts[kBatch];
-        bool live[kBatch];
         for (int at = 0; at < count; ++at) {
-            live[at] = is_live(batch[at].object);
-            texts[at] = live[at] ? ac_object_get_data(batch[at].object) : nullptr;
+            texts[at] = ac_object_get_data(batch[at].object);
             prefetch(texts[at]);
         }
-        for (int at = 0; at < count; ++at) {
-            if (live[at])
-                complete = record_marker(batch[at].object, texts[at], batch[at].layer) && complete;
-        }
+        for (int at = 0; at < count; ++at)
+            complete =
+                record_marker(batch[at].object, texts[at], batch[at].layer).kind != MarkerChange::kNoMemory &&
+                complete;
         count = 0;
     };
-    walk_side_by_side([this](const LayerNode *node) { return is_member(node); },
-                      [&batch, &count, &write_batch](HostObject *object, int layer) {
-                          batch[count++] = Assignment{object, layer};
-                          if (count == kBatch)
-                              write_batch();
-                      },
-                      [this](LayerNode *node) { remove_node(node->layer, node); });
+    walk_side_by_side([&batch, &count, &write_batch](HostObject *object, int layer) {
+        batch[count++] = Assignment{object, layer};
+        if (count == kBatch)
+            write_batch();
+    });
     write_batch();
     // Once every member carries its marker, the markers are the membership. Until then (memory
     // ran out for some text) the handles still are, and the next try writes them all again.
@@ -209,22 +193,56 @@ void LayerTable::rebuild_from_scene(HostObject *root) {
     // from the markers alone.
     if (markers_prove_membership())
         forget_members();
+    // A marked object is put in its layer without its marker being written again: the marker
+    // names that layer already.
     bool complete = true;
-    ForestWalk walk(ac_object_get_childrenlist(root));
-    assign_ahead(
-        [this, &walk](Assignment &next) {
-            for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
-                const int layer = read_marker(object);
-                if (is_layer(layer)) {
-                    next = Assignment{object, layer};
-                    return true;
-                }
-            }
-            return false;
-        },
-        [this, &complete](const Assignment &marked) {
-            complete = assign(marked.layer, marked.object) && complete;
+    const bool saw_all = scan_below(
+        root, [this](const HostObject *object) { index.prefetch(object); },
+        [this, &complete](HostObject *object) {
+            const int layer = read_marker(object);
+            if (is_layer(layer))
+                complete = set_membership(layer, object) && complete;
+            return true;
         });
-    if (!complete || walk.incomplete())
+    if (!complete || !saw_all)
+        report_out_of_memory("layer : out of memory: not every marked object was put back in its layer");
+}
+
+void LayerTable::refresh_from_scene() {
+    if (markers_prove_membership() || total_members() == 0) {
+        rebuild_from_scene(ac_get_world());
+        return;
+    }
+    // The purge and the rebuild in one walk of the scene. Each member the walk meets is stamped
+    // with the census's number, an excluded one dropped first, as the purge drops it, so that
+    // its marker may put it back at the layer's tail; each marked object goes into its layer,
+    // stamped too. The members the walk did not meet are not in the scene: they go after it.
+    const std::uint8_t census = next_census();
+    bool complete = true;
+    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
+                                    [this, census, &complete](HostObject *object) {
+                                        if (LayerNode *node = index.find(object)) {
+                                            if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
+                                                remove_node(node->layer, node);
+                                            else
+                                                node->census = census;
+                                        }
+                                        const int layer = read_marker(object);
+                                        if (is_layer(layer)) {
+                                            complete = set_membership(layer, object) && complete;
+                                            if (LayerNode *marked = index.find(object))
+                                                marked->census = census;
+                                        }
+                                        return true;
+                                    });
+    for (int each = 0; each < LAYER_COUNT; ++each) {
+        for (LayerNode *node = heads[each]; node != nullptr;) {
+            LayerNode *next = node->next;
+            if (node->census != census)
+                sweep(node, true, saw_all, true, census);
+            node = next;
+        }
+    }
+    if (!complete || !saw_all)
         report_out_of_memory("layer : out of memory: not every marked object was put back in its layer");
 }

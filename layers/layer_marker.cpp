@@ -4,12 +4,8 @@
 // so its format is fixed by the files users already have. Only the first marker of a text counts.
 #include "layers/layer_marker.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "layers/layer_table.h"
-#include "layers/layer_walks.h"
 
 namespace {
 
@@ -48,7 +44,7 @@ MarkerEdit plan_marker_edit(const char *text, int layer) {
     const char marker_with_digit[] = {'\n', '/', '/', 'd', 'l', 'a', 'y', 'e', 'r', digit};
     static_assert(sizeof(marker_with_digit) == 2 + LAYER_MARKER_LENGTH, "newline, marker, digit");
 
-    MarkerEdit edit{MarkerEdit::kNoMemory, nullptr, 0, digit};
+    MarkerEdit edit{MarkerEdit::kNoMemory, nullptr, false, 0, digit};
     if (const char *marker = find_marker(text)) {
         const std::size_t digit_offset = static_cast<std::size_t>(marker - text) + LAYER_MARKER_LENGTH;
         if (text[digit_offset] != '\0') {
@@ -61,6 +57,7 @@ MarkerEdit plan_marker_edit(const char *text, int layer) {
     } else {
         // No marker yet: a new line carrying it ends the text, even an empty one.
         edit.text = join(text, std::strlen(text), marker_with_digit, sizeof(marker_with_digit));
+        edit.added_line = true;
     }
     if (edit.text != nullptr)
         edit.kind = MarkerEdit::kReplaceText;
@@ -76,61 +73,47 @@ int parse_marker(const char *text) {
     return static_cast<signed char>(marker[LAYER_MARKER_LENGTH]) - '0';
 }
 
-void LayerTable::set_use_data(int flag) {
-    if (flag != 0)
-        std::printf("Using objects' Data element to store layer info\n");
-    else
-        std::printf("Not using objects' Data element to store layer info\n");
-    const bool on = flag != 0;
-    if (on == use_data_)
-        return;
-    if (!on && markers_prove_membership()) {
-        // From here on a handle is all that makes a member. A live node whose object does not
-        // carry its layer's marker was never one (its handle may name an object of a scene that
-        // replaced the member's): it goes now, before it would count. Dead nodes stay, counted
-        // until a walk meets them, as ever.
-        walk_side_by_side(
-            [this](const LayerNode *node) {
-                return !is_live(node->object) || read_marker(node->object) == node->layer;
-            },
-            [](HostObject *, int) {}, [this](LayerNode *node) { remove_node(node->layer, node); });
-    }
-    use_data_ = on;
-    // Turned on, the markers become the membership only once every member's has been written.
-    marking_pending_ = on;
+long marker_digit_offset(const char *text) {
+    const char *marker = text != nullptr ? find_marker(text) : nullptr;
+    return marker == nullptr ? -1 : static_cast<long>(marker - text) + static_cast<long>(LAYER_MARKER_LENGTH);
 }
 
-bool LayerTable::write_marker(HostObject *object, int layer) const {
-    if (!is_live(object))
-        return true;
-    return record_marker(object, ac_object_get_data(object), layer);
+namespace {
+
+bool is_line_end(char byte) {
+    return byte == '\n' || byte == '\r' || byte == '\0';
 }
 
-bool LayerTable::record_marker(HostObject *object, char *text, int layer) const {
-    if (text == nullptr) {
-        // No data text at all: the marker alone.
-        char bare[] = {'/', '/', 'd', 'l', 'a', 'y', 'e', 'r', static_cast<char>('0' + layer), '\0'};
-        object_set_userdata(object, bare);
-        return true;
-    }
-    MarkerEdit edit = plan_marker_edit(text, layer);
-    switch (edit.kind) {
-    case MarkerEdit::kSetDigit:
-        // The host hands out the object's own text; one character changes, the length does not.
-        // A digit that is right already is left alone: writing it would only dirty memory.
-        if (text[edit.digit_offset] != edit.digit)
-            text[edit.digit_offset] = edit.digit;
-        return true;
-    case MarkerEdit::kReplaceText:
-        object_set_userdata(object, edit.text);
-        std::free(edit.text);
-        return true;
-    case MarkerEdit::kNoMemory:
-        break;
-    }
-    return false;
+// The length of the line end at text (LF, CR LF or a lone CR); 0 at the text's end.
+std::size_t line_end_length(const char *text) {
+    if (text[0] == '\r' && text[1] == '\n')
+        return 2;
+    return text[0] == '\n' || text[0] == '\r' ? 1 : 0;
 }
 
-int LayerTable::read_marker(HostObject *object) const {
-    return parse_marker(ac_object_get_data(object));
+}  // namespace
+
+char *without_marker(const char *text) {
+    const std::size_t length = std::strlen(text);
+    const auto start = static_cast<std::size_t>(find_marker(text) - text);
+    std::size_t end = start + LAYER_MARKER_LENGTH + 1;  // past the digit
+    std::size_t from = start;
+    const bool starts_line = start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r';
+    if (starts_line && is_line_end(text[end])) {
+        if (start > 0 && text[start - 1] == '\n')
+            from = start - 1;
+        else if (start == 0)
+            end += line_end_length(text + end);
+    }
+    return join(text, from, text + end, length - end);
+}
+
+char *with_marker_digit(const char *text, char digit) {
+    const auto at = static_cast<std::size_t>(find_marker(text) - text) + LAYER_MARKER_LENGTH;
+    auto *joined = join(text, at, &digit, 1);
+    if (joined == nullptr)
+        return nullptr;
+    char *whole = join(joined, at + 1, text + at, std::strlen(text + at));
+    std::free(joined);
+    return whole;
 }

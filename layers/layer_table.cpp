@@ -1,15 +1,22 @@
-// The layer table: ten doubly linked lists of members, and the process-wide instance.
+// The layer table: ten doubly linked lists of members, and the process-wide instance; the census
+// that learns from the scene which nodes are members; and the marker step of every assignment.
 #include "layers/layer_table.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
-#include "layers/layer_walks.h"
+#include "layers/layer_marker.h"
+#include "layers/scene_scan.h"
 
 namespace {
 
 // The one table of the process. Null while none exists.
 LayerTable *instance = nullptr;
+
+// The generation the next table, or the next replaced scene, gets.
+std::uint32_t next_generation = 1;
 
 }  // namespace
 
@@ -37,20 +44,22 @@ void destroy_instance(LayerTable *table) {
     delete table;
 }
 
-LayerTable::LayerTable() : heads{}, tails{}, member_counts{}, index(pool) {
+void restore_switches(std::uint32_t generation, const SwitchState &state) {
+    if (instance != nullptr && instance->generation() == generation)
+        instance->set_switch_state(state);
+}
+
+std::uint32_t LayerTable::new_generation() {
+    return next_generation++;
+}
+
+LayerTable::LayerTable() : heads{}, tails{}, member_counts{}, index(pool), generation_(new_generation()) {
     std::printf("Creating layer object\n");
 }
 
 LayerTable::~LayerTable() {
     std::printf("Deleting layer object\n");
     // The nodes go with the pool's blocks.
-}
-
-LayerNode *LayerTable::find_node(int layer, HostObject *object) const {
-    LayerNode *node = index.find(object);
-    if (node == nullptr || node->layer != layer)
-        return nullptr;
-    return node;
 }
 
 int LayerTable::total_members() const {
@@ -61,7 +70,7 @@ int LayerTable::total_members() const {
 }
 
 void LayerTable::append(int layer, LayerNode *node) {
-    node->layer = layer;
+    node->layer = static_cast<std::int16_t>(layer);
     node->next = nullptr;
     node->prev = tails[layer];
     if (tails[layer] == nullptr)
@@ -109,20 +118,18 @@ void LayerTable::forget_members() {
     }
 }
 
-bool LayerTable::assign(int layer, HostObject *object) {
-    if (!set_membership(layer, object))
-        return false;
-    return !use_data_ || write_marker(object, layer);
-}
-
 int LayerTable::layer_of(const HostObject *object) const {
     const LayerNode *node = index.find(object);
     return node == nullptr ? -1 : node->layer;
 }
 
-int LayerTable::membership_of(HostObject *object) const {
+int LayerTable::membership_of_selected(HostObject *object) const {
     const LayerNode *node = index.find(object);
-    return node != nullptr && is_member(node) ? node->layer : -1;
+    if (node == nullptr || ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
+        return -1;
+    if (markers_prove_membership() && read_marker(object) != node->layer)
+        return -1;
+    return node->layer;
 }
 
 bool LayerTable::set_membership(int layer, HostObject *object) {
@@ -152,30 +159,165 @@ bool LayerTable::set_membership(int layer, HostObject *object) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The census: which nodes of the layer table are members, learnt from one walk of the scene.
+//
+// A node's object may have been deleted, or its handle given to an object of another scene. The
+// host answers object_exists for a handle, but a host without a table of its objects answers it
+// by searching its whole tree, so a question per member would cost the members times the scene.
+// One walk of the scene, looking each object up in the index, tells every member at once. Each
+// node met is stamped with the census's number; a node left unstamped was not met.
+//
+// A stamp is one byte, the census numbers going round from 1 to 255. That is safe because after
+// every census each node of the table holds either the number of that census or 0: the nodes it
+// did not meet are swept, removed or set to 0, so a stamp never survives to be taken for a later
+// census's number.
+
+std::uint8_t LayerTable::next_census() {
+    census_ = static_cast<std::uint8_t>(census_ == 255 ? 1 : census_ + 1);
+    return census_;
+}
+
 bool LayerTable::is_member(const LayerNode *node) const {
     if (!is_live(node->object))
         return false;
     return !markers_prove_membership() || read_marker(node->object) == node->layer;
 }
 
+void LayerTable::sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead, std::uint8_t census) {
+    node->census = 0;
+    if (!checked)
+        return;
+    if (!saw_all && is_live(node->object)) {
+        // Not met, but the walk missed part of the scene: the host is asked, as before there was
+        // a census. A live member without its marker goes, as one met does.
+        if (!markers_prove_membership() || read_marker(node->object) == node->layer)
+            node->census = census;
+        else
+            remove_node(node->layer, node);
+        return;
+    }
+    if (drop_dead)
+        remove_node(node->layer, node);
+}
+
+void LayerTable::take_census(unsigned layers, bool drop_dead) {
+    const auto checked = [layers](int layer) { return (layers >> layer & 1U) != 0; };
+    bool any = false;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        any = any || (checked(layer) && heads[layer] != nullptr);
+    if (!any)
+        return;
+
+    const std::uint8_t census = next_census();
+    const bool by_marker = markers_prove_membership();
+    int met[LAYER_COUNT] = {};
+    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
+                                    [&](HostObject *object) {
+                                        LayerNode *node = index.find(object);
+                                        if (node == nullptr)
+                                            return true;
+                                        const int layer = node->layer;
+                                        if (checked(layer)) {
+                                            // Excluded: left unstamped, as if not in the scene.
+                                            if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
+                                                return true;
+                                            if (by_marker && read_marker(object) != layer) {
+                                                remove_node(layer, node);
+                                                return true;
+                                            }
+                                        }
+                                        node->census = census;
+                                        ++met[layer];
+                                        return true;
+                                    });
+
+    // The nodes not met: in the layers asked about, they go (or, when the walk could not see the
+    // whole scene, are asked about one by one); in the others they stay, unstamped. A layer whose
+    // every node was met needs no sweep.
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (saw_all && met[layer] == member_counts[layer])
+            continue;
+        for (LayerNode *node = heads[layer]; node != nullptr;) {
+            LayerNode *next = node->next;
+            if (node->census != census)
+                sweep(node, checked(layer), saw_all, drop_dead, census);
+            node = next;
+        }
+    }
+}
+
 void LayerTable::purge_dead() {
-    // The ten layers are walked side by side, a member of each in turn. A table made from a scene
-    // holds each layer's members in the scene's order, so side by side the walk asks the host
-    // about objects in the scene's order: what the host reads for one (its state, in a host that
-    // keeps them together) is often what it reads for the next. Layer after layer, every pass
-    // would read all of it again, and in a scene of a million objects it is no longer cached by
-    // the next pass.
-    //
-    // The dead are removed a few behind the walk: each one's index slot is asked for as soon as
-    // the walk finds it, so that the reads into the index, which land anywhere in it, overlap
-    // instead of coming one after another. Removing a node behind the walk leaves the nodes
-    // ahead of it as they are, in its layer and in the others.
-    LateQueue<LayerNode *, 8> doomed;
-    const auto remove = [this](LayerNode *node) { remove_node(node->layer, node); };
-    walk_side_by_side([this](const LayerNode *node) { return is_member(node); }, [](HostObject *, int) {},
-                      [this, &doomed, &remove](LayerNode *node) {
-                          index.prefetch(node->object);
-                          doomed.push(node, remove);
-                      });
-    doomed.drain(remove);
+    take_census(kAllLayers, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The use-data switch, and writing a member's marker into its data text: assigning an object to
+// a layer is its membership and, while the switch is on, its marker.
+
+void LayerTable::set_use_data(int flag) {
+    if (flag != 0)
+        std::printf("Using objects' Data element to store layer info\n");
+    else
+        std::printf("Not using objects' Data element to store layer info\n");
+    const bool on = flag != 0;
+    if (on == use_data_)
+        return;
+    if (!on && markers_prove_membership()) {
+        // From here on a handle is all that makes a member. A live node whose object does not
+        // carry its layer's marker was never one (its handle may name an object of a scene that
+        // replaced the member's): it goes now, before it would count. Dead nodes stay, counted
+        // until a walk meets them, as ever.
+        take_census(kAllLayers, false);
+    }
+    use_data_ = on;
+    // Turned on, the markers become the membership only once every member's has been written.
+    marking_pending_ = on;
+}
+
+bool LayerTable::assign(int layer, HostObject *object) {
+    if (!set_membership(layer, object))
+        return false;
+    return !use_data_ || write_marker(object, layer);
+}
+
+bool LayerTable::write_marker(HostObject *object, int layer) const {
+    if (!is_live(object))
+        return true;
+    return record_marker(object, ac_object_get_data(object), layer).kind != MarkerChange::kNoMemory;
+}
+
+bool LayerTable::write_marker_in_scene(HostObject *object, int layer) const {
+    if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
+        return true;
+    return record_marker(object, ac_object_get_data(object), layer).kind != MarkerChange::kNoMemory;
+}
+
+MarkerChange LayerTable::record_marker(HostObject *object, char *text, int layer) {
+    const char digit = static_cast<char>('0' + layer);
+    if (text == nullptr) {
+        // No data text at all: the marker alone.
+        char bare[] = {'/', '/', 'd', 'l', 'a', 'y', 'e', 'r', digit, '\0'};
+        object_set_userdata(object, bare);
+        return MarkerChange{MarkerChange::kTextMade, '\0'};
+    }
+    MarkerEdit edit = plan_marker_edit(text, layer);
+    switch (edit.kind) {
+    case MarkerEdit::kSetDigit: {
+        // The host hands out the object's own text; one character changes, the length does not.
+        // A digit that is right already is left alone: writing it would only dirty memory.
+        const char previous = text[edit.digit_offset];
+        if (previous == digit)
+            return MarkerChange{MarkerChange::kNone, '\0'};
+        text[edit.digit_offset] = digit;
+        return MarkerChange{MarkerChange::kDigit, previous};
+    }
+    case MarkerEdit::kReplaceText:
+        object_set_userdata(object, edit.text);
+        std::free(edit.text);
+        return MarkerChange{edit.added_line ? MarkerChange::kLineAdded : MarkerChange::kDigitAdded, '\0'};
+    case MarkerEdit::kNoMemory:
+        break;
+    }
+    return MarkerChange{MarkerChange::kNoMemory, '\0'};
 }

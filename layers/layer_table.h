@@ -13,9 +13,15 @@
 // Scenes of a million objects are ordinary, so nothing here may cost more than constant time
 // per member: an index from object to node answers "which layer holds this object", each layer
 // keeps its member count, and nodes come from a pool of blocks (layer_walks.h holds the walks).
+// Nor may anything cost more than the scene once over, whatever host it runs in: the table
+// learns which members are still in the scene from one walk of it (take_census), never from a
+// host question per member (see scene_scan.h).
 #pragma once
 
+#include <cstdint>
+
 #include "host/host.h"
+#include "layers/layer_marker.h"
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
 #include "layers/object_index.h"
@@ -36,6 +42,13 @@ struct Isolation {
     LayerSwitch switches_before[LAYER_COUNT] = {};
 };
 
+// Every layer's switch, and the isolation: what a step that shows or hides layers changes, and
+// what its undo gives back.
+struct SwitchState {
+    LayerSwitch switches[LAYER_COUNT] = {};
+    Isolation isolation;
+};
+
 class LayerTable {
 public:
     LayerTable();
@@ -46,9 +59,6 @@ public:
     // Membership. Layers are trusted to be in 0..LAYER_COUNT-1 here. All in constant time but
     // purge_dead and forget_members, which are linear in the number of members.
     LayerNode *head(int layer) const { return heads[layer]; }
-    LayerNode *tail(int layer) const { return tails[layer]; }
-    // The object's node when layer holds it, else null.
-    LayerNode *find_node(int layer, HostObject *object) const;
     // Unlinks the node and returns it to the pool. Ignores a null node, a node the table does not
     // hold, and a layer other than the node's (unlinking under the wrong head would break both).
     void remove_node(int layer, LayerNode *node);
@@ -61,14 +71,16 @@ public:
     bool set_membership(int layer, HostObject *object);
     // The layer whose list holds the object (whether or not it is a member any more), or -1.
     int layer_of(const HostObject *object) const;
-    // The layer the object is a member of (is_member: asks the host), or -1.
-    int membership_of(HostObject *object) const;
+    // The layer a selected object is a member of, or -1. The host handed the object out just now,
+    // so it is in the scene: only its type and, while markers prove membership, its marker are
+    // asked.
+    int membership_of_selected(HostObject *object) const;
     // Starts loading where a look-up of object begins, without waiting for it: a walk over objects
     // scattered over memory asks a few ahead, so that the look-ups' cache misses overlap.
     void prefetch_lookup(const HostObject *object) const { index.prefetch(object); }
     int member_count(int layer) const { return member_counts[layer]; }
     int total_members() const;
-    // Removes every node whose object is not a member any more (see is_member).
+    // Removes every node whose object is not a member any more (see take_census).
     void purge_dead();
     // Empties every layer; the switch stays as it is. Needs no memory.
     void forget_members();
@@ -79,25 +91,36 @@ public:
     // True while a member is one only if its data text carries its layer's marker: the switch is
     // on and every member's marker has been written since it was turned on.
     bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
-    // True when the node's object is live and, while markers prove membership, carries the
-    // marker of the node's layer. Asks the host about the object.
-    bool is_member(const LayerNode *node) const;
     // Records layer in a live object's data text; false only when memory for the new text ran
-    // out (the text is then as it was). Objects that are not live are left alone.
+    // out (the text is then as it was). Objects that are not live are left alone. Asks the host
+    // whether the object exists: for an object the caller knows to be in the scene (one the host
+    // handed out just now), write_marker_in_scene asks only its type.
     bool write_marker(HostObject *object, int layer) const;
-    int read_marker(HostObject *object) const;
+    bool write_marker_in_scene(HostObject *object, int layer) const;
+    // write_marker's second half: records layer in text, the object's data text as the host
+    // handed it out just now (null: it has none), and says what that did to the text.
+    static MarkerChange record_marker(HostObject *object, char *text, int layer);
+    // The layer the object's data text records, or -1 (see parse_marker).
+    int read_marker(HostObject *object) const { return parse_marker(ac_object_get_data(object)); }
 
-    // The scene the members belong to, as far as the host lets the plug-in tell: with the switch
-    // off, a table whose world is not the host's world any more, or whose members are all gone,
-    // belongs to a scene that was replaced; its handles may name objects of the new one, so it
-    // forgets them. Returns true when it did. With the switch on the markers guard the members.
+    // The scene the members belong to, as far as the host lets the plug-in tell: a table whose
+    // world is not the host's world any more, or whose members are all gone, belongs to a scene
+    // that was replaced. Its switches and isolation go; with the use-data switch off, its handles
+    // may name objects of the new scene, so it forgets its members too (with the switch on the
+    // markers guard them). Returns true when the scene was replaced. Asks the host
+    // nothing about any member: a walk of the scene, to the first member it meets, answers.
     bool forget_replaced_scene();
 
-    // The switches, and the isolation a second isolate of the same layer undoes.
-    LayerSwitch layer_switch(int layer) const { return switches_[layer]; }
-    void set_layer_switch(int layer, LayerSwitch state) { switches_[layer] = state; }
-    const Isolation &isolation() const { return isolation_; }
-    void set_isolation(const Isolation &isolation) { isolation_ = isolation; }
+    // The switches, and the isolation a second isolate of the same layer undoes. They belong to
+    // the table and its scene: a new table, or one whose scene was replaced, starts with every
+    // switch unset and no isolation.
+    LayerSwitch layer_switch(int layer) const { return switch_state_.switches[layer]; }
+    const Isolation &isolation() const { return switch_state_.isolation; }
+    const SwitchState &switch_state() const { return switch_state_; }
+    void set_switch_state(const SwitchState &state) { switch_state_ = state; }
+    // A number of its own for each table, and for a table whose scene was replaced: an undo step
+    // gives switches back only to the table, and the scene, it was made in.
+    std::uint32_t generation() const { return generation_; }
 
     // The actions the dialog asks for.
     void move_selection_to_layer(int layer);
@@ -113,36 +136,54 @@ public:
     // Rebuilds the layers from the markers below root. With the switch on the markers are the
     // membership, so the layers are emptied first; with it off, members without a marker stay.
     void rebuild_from_scene(HostObject *root);
+    // purge_dead, then rebuild_from_scene on the world, in one walk of the scene.
+    void refresh_from_scene();
 
 private:
     friend class LayerTableInternals;  // tests' read-only view of the index
 
+    // Layer masks: bit i stands for layer i.
+    static constexpr unsigned kAllLayers = (1U << LAYER_COUNT) - 1;
+
+    // Learns from one walk of the scene (scene_scan.h) which nodes of the layers in the mask are
+    // members: their object is in the scene, not of the excluded type and, while markers prove
+    // membership, carries its layer's marker. Every node of those layers that is not is removed,
+    // but, when drop_dead is false, one whose object is merely gone (or excluded) stays, counted
+    // as ever. Asks the host about no member it does not meet: the type of each member of the
+    // mask's layers it meets, and its data text while markers prove membership. Afterwards every
+    // node left in the mask's layers is a member, as far as the walk could tell: when memory ran
+    // out for the walk, each node it did not meet is asked about as before (is_member).
+    void take_census(unsigned layers, bool drop_dead);
+    // True when the node's object is live and, while markers prove membership, carries the
+    // marker of the node's layer. Asks the host whether the object exists: only for a census that
+    // could not see the whole scene.
+    bool is_member(const LayerNode *node) const;
+    // False when the scene holds none of the members, as far as can be told: walks the scene
+    // until it meets one.
+    bool any_member_in_scene() const;
+    // What a census does with a node it did not meet (see take_census).
+    void sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead, std::uint8_t census);
+    // A generation number never given before.
+    static std::uint32_t new_generation();
+    // The census number to stamp met nodes with: 1 to 255, never 0 (a node's "not met").
+    std::uint8_t next_census();
+
     // The walks, defined in layer_walks.h.
-    // Removes from the layer every node that is not a member (is_member), and calls visit for each
-    // member, in order from the head. The node visited may not be removed by visit.
+    // Calls visit(object) for each member of the layer, in order from the head, after a census
+    // that removed the nodes that are not members. visit may remove nothing.
     template <typename Visit> void walk_members(int layer, Visit visit);
-    // Walks the ten layers side by side, a member of each in turn (see purge_dead for why):
-    // calls member(object, layer) for each member and other(node) for each other node, where a
-    // node counts as a member when is_member_now(node) says so. other may remove the node it is
-    // given or any node passed before; member may remove nothing.
-    template <typename IsMember, typename Member, typename Other>
-    void walk_side_by_side(IsMember is_member_now, Member member, Other other);
+    // Walks the ten layers side by side, a member of each in turn (see purge_dead for why), after
+    // a census of every layer: calls member(object, layer) for each member. member may remove
+    // nothing.
+    template <typename Member> void walk_side_by_side(Member member);
     // One object to make a member of a layer.
     struct Assignment {
         HostObject *object = nullptr;
         int layer = 0;
     };
-    // Calls take for every assignment next produces (next fills one in and returns true, or
-    // returns false at the end), in order, but a few assignments late, so that the index lookups'
-    // cache misses overlap instead of coming one after another.
-    template <typename Next, typename Take> void assign_ahead(Next next, Take take);
-    // The members of a layer as a new host list (last member first), the nodes that are not
-    // members dropped; the caller frees it with list_free.
-    List *member_list(int layer);
-
-    // write_marker's second half: records layer in text, the live object's data text as the
-    // host handed it out just now (null: it has none).
-    bool record_marker(HostObject *object, char *text, int layer) const;
+    // The members of a layer as a new host list (last member first), taken after a census; the
+    // caller frees it with list_free.
+    List *member_list(int layer) const;
 
     void append(int layer, LayerNode *node);
     void unlink(LayerNode *node);
@@ -157,8 +198,9 @@ private:
     bool marking_pending_ = false;
     // The world of the scene the members were put in; null until the first check.
     HostObject *world_ = nullptr;
-    LayerSwitch switches_[LAYER_COUNT] = {};
-    Isolation isolation_;
+    std::uint8_t census_ = 0;  // the last census's number
+    SwitchState switch_state_;
+    std::uint32_t generation_;
 };
 
 // The table, created on first use; null only when it could not be allocated (the next call
@@ -167,6 +209,10 @@ LayerTable *get_instance();
 
 // The table if one exists, else null; never creates one.
 LayerTable *existing_instance();
+
+// Gives the table of the moment the switch state, if it is still the table (and the scene) of
+// generation: what an undo record does with the switches it keeps.
+void restore_switches(std::uint32_t generation, const SwitchState &state);
 
 // Destroys the table get_instance() handed out; the next get_instance() builds a fresh one.
 void destroy_instance(LayerTable *table);

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layers/handle_set.h"
 #include "layers/layer_events.h"
 #include "layers/layer_table.h"
 
 namespace {
 
-// Grows a malloc block to hold at least needed items of size bytes, doubling; false when memory
-// ran out (the block is then as it was).
+// Grows a malloc block to hold at least needed items, doubling; false when memory ran out (the
+// block is then as it was).
 template <typename T> bool grow(T *&block, std::size_t &capacity, std::size_t needed) {
     if (needed <= capacity)
         return true;
@@ -25,94 +26,75 @@ template <typename T> bool grow(T *&block, std::size_t &capacity, std::size_t ne
     return true;
 }
 
-// Cuts a malloc block to its count items; left as it is when the allocator cannot.
-template <typename T> void cut(T *&block, std::size_t &capacity, std::size_t count) {
-    if (block == nullptr || count == capacity)
-        return;
-    if (count == 0) {
-        std::free(block);
-        block = nullptr;
-        capacity = 0;
-        return;
-    }
-    void *cut_block = std::realloc(block, count * sizeof(T));
-    if (cut_block == nullptr)
-        return;
-    block = static_cast<T *>(cut_block);
-    capacity = count;
+// How many objects ahead undo and redo ask for an object's place in the table's index, as the
+// move itself does: by the time the object is reached, the slot has come from memory.
+constexpr std::size_t kAhead = 8;
+
+// The layer the object's data text names, or -1 for none (no marker, or no digit after it).
+int marked_layer(HostObject *object) {
+    const int layer = parse_marker(ac_object_get_data(object));
+    return layer >= 0 && layer < LAYER_COUNT ? layer : -1;
 }
 
-// How many assignments ahead undo and redo ask for an object's place in the table's index, as the
-// move itself does: by the time the assignment is reached, the slot has come from memory.
-constexpr std::size_t kAhead = 8;
+// Gives the object text (from malloc, or null when memory ran out) and frees it; an empty text
+// goes as no text at all when none is what the object had before the move.
+bool set_text(HostObject *object, char *text, bool none_when_empty) {
+    if (text == nullptr)
+        return false;
+    object_set_userdata(object, none_when_empty && text[0] == '\0' ? nullptr : text);
+    std::free(text);
+    return true;
+}
+
+// The text without the byte at offset, from malloc, or null.
+char *without_byte(const char *text, std::size_t offset) {
+    const std::size_t length = std::strlen(text);
+    auto *shorter = static_cast<char *>(std::malloc(length));
+    if (shorter == nullptr)
+        return nullptr;
+    std::memcpy(shorter, text, offset);
+    std::memcpy(shorter + offset, text + offset + 1, length - offset);  // the NUL too
+    return shorter;
+}
+
+// Makes the object's marker name layer (-1: carry none), for an object whose text the move did
+// not change: a marker naming no layer is left as it is. False when memory ran out.
+bool make_marker_agree(const LayerTable &table, HostObject *object, int layer) {
+    if (layer >= 0)
+        return table.write_marker_in_scene(object, layer);
+    const char *text = ac_object_get_data(object);
+    if (marked_layer(object) < 0)
+        return true;
+    return set_text(object, without_marker(text), false);
+}
 
 }  // namespace
 
 LayerMoveUndoable::~LayerMoveUndoable() {
-    std::free(assignments_);
-    std::free(text_changes_);
-    std::free(texts_);
+    std::free(moved_);
 }
 
-void LayerMoveUndoable::shrink_to_fit() {
-    cut(assignments_, capacity_, count_);
-    cut(text_changes_, text_changes_capacity_, text_changes_count_);
-    cut(texts_, texts_capacity_, texts_size_);
-}
-
-bool LayerMoveUndoable::keep_text(const char *text, std::uint64_t &offset) {
-    if (text == nullptr) {
-        offset = kNoText;
-        return true;
-    }
-    const std::size_t length = std::strlen(text) + 1;
-    if (!grow(texts_, texts_capacity_, texts_size_ + length))
+bool LayerMoveUndoable::note(HostObject *object, int layer_before, int layer_after, MarkerChange change) {
+    if (!grow(moved_, capacity_, count_ + 1))
         return false;
-    std::memcpy(texts_ + texts_size_, text, length);
-    offset = texts_size_;
-    texts_size_ += length;
+    moved_[count_++] = Moved{object,
+                             static_cast<std::int16_t>(layer_before),
+                             static_cast<std::int16_t>(layer_after),
+                             change.kind,
+                             change.previous,
+                             false};
     return true;
-}
-
-bool LayerMoveUndoable::note(HostObject *object, int layer_before, int layer_after, bool text_changed,
-                             const char *text_before, const char *text_after) {
-    if (!grow(assignments_, capacity_, count_ + 1))
-        return false;
-    Assignment assignment{object, kTextUnchanged, static_cast<signed char>(layer_before),
-                          static_cast<signed char>(layer_after)};
-    if (text_changed) {
-        // The index must fit its 32 bits: past that, as when memory runs out, nothing is noted.
-        if (text_changes_count_ >= kTextUnchanged ||
-            !grow(text_changes_, text_changes_capacity_, text_changes_count_ + 1))
-            return false;
-        TextChange change{kNoText, kNoText};
-        const std::size_t texts_before = texts_size_;
-        if (!keep_text(text_before, change.before) || !keep_text(text_after, change.after)) {
-            texts_size_ = texts_before;
-            return false;
-        }
-        assignment.text_change = static_cast<std::uint32_t>(text_changes_count_);
-        text_changes_[text_changes_count_++] = change;
-    }
-    assignments_[count_++] = assignment;
-    return true;
-}
-
-void LayerMoveUndoable::restore(HostObject *object, int layer, bool text_changed, const char *text,
-                                bool &complete) {
-    // The record acts on the table of the moment: one made after a clear or a refresh too.
-    LayerTable *table = get_instance();
-    if (table == nullptr || !table->set_membership(layer, object))
-        complete = false;
-    // The host interface promises nothing for a null text: an object that had none gets an empty one.
-    if (text_changed)
-        object_set_userdata(object, text != nullptr ? text : "");
 }
 
 void LayerMoveUndoable::execute() {
     if (!performed_) {
         // The record is complete once the host takes it: the room for more notes goes back.
-        shrink_to_fit();
+        if (count_ < capacity_ && count_ > 0) {
+            if (void *cut = std::realloc(moved_, count_ * sizeof(Moved))) {
+                moved_ = static_cast<Moved *>(cut);
+                capacity_ = count_;
+            }
+        }
         performed_ = true;
         return;
     }
@@ -123,22 +105,103 @@ void LayerMoveUndoable::undo() {
     replay(false);
 }
 
+void LayerMoveUndoable::find_in_scene() {
+    for (std::size_t at = 0; at < count_; ++at)
+        moved_[at].in_scene = false;
+    const auto handle_at = [this](std::size_t at) { return moved_[at].object; };
+    HandleSet noted;
+    if (noted.build(count_, handle_at) &&
+        noted.meet_in_scene(handle_at, [this](std::size_t at) { moved_[at].in_scene = true; }))
+        return;
+    // No memory for the set or the walk: each object is asked about.
+    for (std::size_t at = 0; at < count_; ++at)
+        moved_[at].in_scene = object_exists(moved_[at].object) != 0;
+}
+
+LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved, bool forward) {
+    char *text = ac_object_get_data(moved.object);
+    const char digit = static_cast<char>('0' + moved.layer_after);
+    const long found = marker_digit_offset(text);
+    const auto at = static_cast<std::size_t>(found);
+    // Undoing needs the move's digit where it wrote it.
+    if (!forward && (found < 0 || text[at] != digit))
+        return TextOutcome::kLeft;
+    bool written = true;
+    switch (moved.change) {
+    case MarkerChange::kDigit:
+        if (forward && (found < 0 || text[at] != moved.previous))
+            return TextOutcome::kLeft;
+        // One byte in place, where the move wrote it: the length does not change.
+        text[at] = forward ? digit : moved.previous;
+        break;
+    case MarkerChange::kDigitAdded:
+        if (forward && (found < 0 || text[at] != '\0'))
+            return TextOutcome::kLeft;
+        written =
+            set_text(moved.object, forward ? with_marker_digit(text, digit) : without_byte(text, at), false);
+        break;
+    case MarkerChange::kLineAdded:
+    case MarkerChange::kTextMade: {
+        const bool made = moved.change == MarkerChange::kTextMade;
+        if (forward) {
+            // The text as the undo left it: none at all, or one without a marker.
+            if (made ? text != nullptr : text == nullptr || found >= 0)
+                return TextOutcome::kLeft;
+            written = LayerTable::record_marker(moved.object, text, moved.layer_after).kind !=
+                      MarkerChange::kNoMemory;
+        } else {
+            written = set_text(moved.object, without_marker(text), made);
+        }
+        break;
+    }
+    case MarkerChange::kNone:
+    case MarkerChange::kNoMemory:
+        break;
+    }
+    return written ? TextOutcome::kDone : TextOutcome::kNoMemory;
+}
+
 void LayerMoveUndoable::replay(bool forward) {
-    bool complete = true;
-    const LayerTable *table = existing_instance();  // only asked ahead; restore finds its own
-    for (std::size_t step = 0; step < count_; ++step) {
+    // The record acts on the table of the moment: one made after a clear or a refresh too.
+    LayerTable *table = get_instance();
+    find_in_scene();
+    bool complete = table != nullptr;
+    int left = 0;
+    for (std::size_t step = 0; step < count_ && table != nullptr; ++step) {
         // Forward, first noted first; backward, last noted first.
         const std::size_t at = forward ? step : count_ - 1 - step;
-        if (table != nullptr && step + kAhead < count_)
-            table->prefetch_lookup(assignments_[forward ? at + kAhead : at - kAhead].object);
-        const Assignment &moved = assignments_[at];
-        if (object_exists(moved.object) == 0)
+        if (step + kAhead < count_)
+            table->prefetch_lookup(moved_[forward ? at + kAhead : at - kAhead].object);
+        const Moved &moved = moved_[at];
+        if (!moved.in_scene)
             continue;
-        const bool text_changed = moved.text_change != kTextUnchanged;
-        const TextChange *change = text_changed ? &text_changes_[moved.text_change] : nullptr;
-        restore(moved.object, forward ? moved.layer_after : moved.layer_before, text_changed,
-                change != nullptr ? text_at(forward ? change->after : change->before) : nullptr, complete);
+        const int target = forward ? moved.layer_after : moved.layer_before;
+        const int other = forward ? moved.layer_before : moved.layer_after;
+        int layer = target;
+        // While the switch is on, the marker is the membership: the object ends in the layer its
+        // text names.
+        const bool marking = table->use_data() && ac_object_get_type(moved.object) != EXCLUDED_OBJECT_TYPE;
+        if (moved.change != MarkerChange::kNone) {
+            const TextOutcome outcome = replay_text(moved, forward);
+            left += outcome == TextOutcome::kLeft ? 1 : 0;
+            complete = complete && outcome != TextOutcome::kNoMemory;
+            if (marking)
+                layer = marked_layer(moved.object);
+        } else if (marking) {
+            // The move wrote nothing here (the switch was off then): the marker is made to agree,
+            // unless it names a layer neither side of the move did, which someone wrote since.
+            const int marked = marked_layer(moved.object);
+            if (marked == -1 || marked == other)
+                complete = make_marker_agree(*table, moved.object, target) && complete;
+            else if (marked != target) {
+                layer = marked;
+                ++left;
+            }
+        }
+        complete = table->set_membership(layer, moved.object) && complete;
     }
+    if (left > 0)
+        display_message("layer : %d objects' data edited since the move left as it is", left);
     if (!complete)
         windows_message_dialog(forward ? "layer : out of memory: the move was not done again in full"
                                        : "layer : out of memory: the move was not undone in full");

@@ -75,6 +75,8 @@ void NodePool::release(LayerNode *node) {
     node->prev = nullptr;
     node->object = nullptr;
     node->layer = -1;
+    node->census = 0;
+    node->visited = 0;
     node->next = supply.free_list;
     supply.free_list = node;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layers/handle_hash.h"
 #include "layers/layer_node.h"
 #include "layers/node_pool.h"
 #include "layers/prefetch.h"
@@ -18,17 +19,9 @@ bool over_load_limit(std::size_t entries, std::size_t capacity) {
     return entries * 10 > capacity * 7;
 }
 
-// Handles may be small sequential integers (as a stand-in host hands out) or aligned addresses
-// (as a real one does): either way their low bits say little. The 64-bit finaliser of
-// MurmurHash3 spreads every input bit over the whole word; its upper half is the tag.
+// The index places and tells entries apart by the handle's tag.
 std::uint32_t tag_of(const HostObject *object) {
-    auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return static_cast<std::uint32_t>(key >> 32);
+    return handle_tag(object);
 }
 
 std::uint32_t tag_in(std::uint64_t slot) {

@@ -29,7 +29,7 @@ LayerRenameUndoable::~LayerRenameUndoable() {
 }
 
 void LayerRenameUndoable::execute() {
-    if (object_exists(root_) != 0)
+    if (ac_get_world() == root_)
         object_set_userdata(root_, after_);
     redraw_all();
     display_status();
@@ -41,7 +41,7 @@ void LayerRenameUndoable::execute() {
 
 void LayerRenameUndoable::undo() {
     // The host interface promises nothing for a null text: a root that had none gets an empty one.
-    if (object_exists(root_) != 0)
+    if (ac_get_world() == root_)
         object_set_userdata(root_, had_text_ ? before_ : "");
     redraw_all();
     display_status();

@@ -2,7 +2,6 @@
 #include <new>
 
 #include "layers/layer_table.h"
-#include "layers/layer_walks.h"
 #include "layers/switches_undo.h"
 
 namespace {
@@ -18,11 +17,10 @@ void free_lists(List *(&members)[LAYER_COUNT]) {
 
 // Hands the step to the host, which performs it at once and owns it from then on; when it cannot
 // be made, the lists are freed and the user is told.
-void add_switches_step(const char *name, List *(&members)[LAYER_COUNT],
-                       const LayerSwitch (&before)[LAYER_COUNT], const LayerSwitch (&after)[LAYER_COUNT],
-                       const Isolation &isolation_before, const Isolation &isolation_after) {
+void add_switches_step(const char *name, List *(&members)[LAYER_COUNT], const LayerTable &table,
+                       const SwitchState &after) {
     auto *record =
-        new (std::nothrow) LayerSwitchesUndoable(members, before, after, isolation_before, isolation_after);
+        new (std::nothrow) LayerSwitchesUndoable(members, table.switch_state(), after, table.generation());
     if (record == nullptr) {
         free_lists(members);
         windows_message_dialog("layer : out of memory: the layers' visibility was not changed");
@@ -33,15 +31,18 @@ void add_switches_step(const char *name, List *(&members)[LAYER_COUNT],
 
 }  // namespace
 
-List *LayerTable::member_list(int layer) {
+List *LayerTable::member_list(int layer) const {
     List *members = nullptr;
-    walk_members(layer, [&members](HostObject *object) { list_add_item_head(&members, object); });
+    for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next)
+        list_add_item_head(&members, node->object);
     return members;
 }
 
 void LayerTable::isolate_layer(int layer) {
     if (!is_layer(layer))
         return;
+    // One census for the ten layers: each list then holds the layer's members.
+    take_census(kAllLayers, true);
     List *members[LAYER_COUNT];
     for (int each = 0; each < LAYER_COUNT; ++each)
         members[each] = member_list(each);
@@ -50,39 +51,38 @@ void LayerTable::isolate_layer(int layer) {
         return;
     }
 
-    LayerSwitch before[LAYER_COUNT];
-    LayerSwitch after[LAYER_COUNT];
-    for (int each = 0; each < LAYER_COUNT; ++each)
-        before[each] = after[each] = switches_[each];
-    after[layer] = LayerSwitch::kShown;
+    const SwitchState &before = switch_state_;
+    SwitchState after = before;
+    after.switches[layer] = LayerSwitch::kShown;
 
     // Isolating the isolated layer again gives the others back their switches from before the
     // isolate: those hidden then stay hidden, the rest of those the isolate hid are shown. It
     // never simply shows all. A layer the isolate left alone (it had no members) keeps its switch.
-    if (isolation_.layer == layer) {
+    if (before.isolation.layer == layer) {
         for (int each = 0; each < LAYER_COUNT; ++each) {
             if (each == layer)
                 continue;
-            if (isolation_.switches_before[each] == LayerSwitch::kHidden)
-                after[each] = LayerSwitch::kHidden;
-            else if (switches_[each] == LayerSwitch::kHidden)
-                after[each] = LayerSwitch::kShown;
+            if (before.isolation.switches_before[each] == LayerSwitch::kHidden)
+                after.switches[each] = LayerSwitch::kHidden;
+            else if (before.switches[each] == LayerSwitch::kHidden)
+                after.switches[each] = LayerSwitch::kShown;
         }
-        add_switches_step("Restore layers", members, before, after, isolation_, Isolation());
+        after.isolation = Isolation();
+        add_switches_step("Restore layers", members, *this, after);
         return;
     }
 
-    Isolation isolated;
-    isolated.layer = layer;
+    after.isolation.layer = layer;
     for (int each = 0; each < LAYER_COUNT; ++each) {
-        isolated.switches_before[each] = before[each];
+        after.isolation.switches_before[each] = before.switches[each];
         if (each != layer && members[each] != nullptr)
-            after[each] = LayerSwitch::kHidden;
+            after.switches[each] = LayerSwitch::kHidden;
     }
-    add_switches_step("Isolate layer", members, before, after, isolation_, isolated);
+    add_switches_step("Isolate layer", members, *this, after);
 }
 
 void LayerTable::show_all_layers() {
+    take_census(kAllLayers, true);
     List *members[LAYER_COUNT];
     bool any = false;
     for (int each = 0; each < LAYER_COUNT; ++each) {
@@ -93,11 +93,8 @@ void LayerTable::show_all_layers() {
         free_lists(members);
         return;
     }
-    LayerSwitch before[LAYER_COUNT];
-    LayerSwitch after[LAYER_COUNT];
-    for (int each = 0; each < LAYER_COUNT; ++each) {
-        before[each] = switches_[each];
-        after[each] = LayerSwitch::kShown;
-    }
-    add_switches_step("Show all layers", members, before, after, isolation_, Isolation());
+    SwitchState after;
+    for (LayerSwitch &state : after.switches)
+        state = LayerSwitch::kShown;
+    add_switches_step("Show all layers", members, *this, after);
 }

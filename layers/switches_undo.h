@@ -1,20 +1,22 @@
 // The undo step for showing and hiding several layers at once: isolate, restore, show all.
 #pragma once
 
+#include <cstdint>
+
 #include "host/host.h"
 #include "layers/layer_table.h"
 
 // Sets every layer's members to what its switch says (hidden: hidden and unselected, as a hide
-// does; shown: shown) and the switches and the isolation in the table of the moment. Undo brings
-// back the switches from before: a layer hidden before is hidden again, the others are shown; and
-// the selection of the moment the step was made. The record works on its own lists of members.
+// does; shown: shown) and the switch state in the table the step was made for. Undo shows or hides
+// the members again as the switches from before say (a layer hidden before is hidden again, the
+// others are shown), gives the table its switch state from before, and the selection of the moment
+// the step was made. The record works on its own lists of members.
 class LayerSwitchesUndoable : public Undoable {
 public:
     // Takes over members (one host list a layer, null for none; the record frees them with
     // list_free) and takes a snapshot of the selection now, before execute hides anything.
-    LayerSwitchesUndoable(List *const (&members)[LAYER_COUNT], const LayerSwitch (&before)[LAYER_COUNT],
-                          const LayerSwitch (&after)[LAYER_COUNT], const Isolation &isolation_before,
-                          const Isolation &isolation_after);
+    LayerSwitchesUndoable(List *const (&members)[LAYER_COUNT], const SwitchState &before,
+                          const SwitchState &after, std::uint32_t generation);
     // Frees the snapshot (a plain malloc block, as the host hands it out) and the lists.
     ~LayerSwitchesUndoable() override;
     void execute() override;
@@ -24,13 +26,13 @@ public:
     LayerSwitchesUndoable &operator=(const LayerSwitchesUndoable &) = delete;
 
 private:
-    void apply(const LayerSwitch (&switches)[LAYER_COUNT], const Isolation &isolation) const;
+    // Shows or hides each layer's members as switches say.
+    void apply(const LayerSwitch (&switches)[LAYER_COUNT]) const;
 
     List *members_[LAYER_COUNT];
-    LayerSwitch before_[LAYER_COUNT];
-    LayerSwitch after_[LAYER_COUNT];
-    Isolation isolation_before_;
-    Isolation isolation_after_;
+    SwitchState before_;
+    SwitchState after_;
+    std::uint32_t generation_;  // the table's
     SelectionSnapshot *snapshot_;
     bool performed_ = false;  // execute ran once: a later one is the host's redo
 };

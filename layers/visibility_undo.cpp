@@ -4,11 +4,15 @@
 #include <cstdlib>
 
 #include "layers/layer_events.h"
-#include "layers/layer_table.h"
 
-LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them, int layer_shown)
+LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them, int layer_shown,
+                                                 const LayerTable &table)
     : objects(list_clone(objects_to_change)), snapshot(show_them ? nullptr : ac_selection_get_snapshot()),
-      show(show_them), layer(layer_shown) {}
+      show(show_them), generation(table.generation()), before(table.switch_state()), after(before) {
+    after.switches[layer_shown] = show_them ? LayerSwitch::kShown : LayerSwitch::kHidden;
+    // A show or a hide ends an isolation: isolating again isolates anew.
+    after.isolation = Isolation();
+}
 
 LayerVisibilityUndoable::~LayerVisibilityUndoable() {
     // The host has no release function for snapshots: they are single malloc blocks.
@@ -16,24 +20,15 @@ LayerVisibilityUndoable::~LayerVisibilityUndoable() {
     list_free(&objects);
 }
 
-void LayerVisibilityUndoable::set_switch(bool shown) const {
-    // A table made since the step starts with its switches unset: only an existing one is told.
-    LayerTable *table = existing_instance();
-    if (table == nullptr)
-        return;
-    table->set_layer_switch(layer, shown ? LayerSwitch::kShown : LayerSwitch::kHidden);
-    // A show or a hide ends an isolation: isolating again isolates anew.
-    table->set_isolation(Isolation());
-}
-
 void LayerVisibilityUndoable::execute() {
+    // The switches first: a selection change below may run the host's callbacks at once.
+    restore_switches(generation, after);
     for (List *item = objects; item != nullptr; item = item->next) {
         auto *object = static_cast<HostObject *>(item->data);
         object_set_visible(object, show ? 1 : 0);
         if (!show)
             ac_unselect_object(object);
     }
-    set_switch(show);
     redraw_all();
     display_status();
     // The first run is the command's own, which brings the dialog up to date itself.
@@ -43,12 +38,13 @@ void LayerVisibilityUndoable::execute() {
 }
 
 void LayerVisibilityUndoable::undo() {
+    // The switches first: a selection change below may run the host's callbacks at once.
+    restore_switches(generation, before);
     // Every object gets the opposite visibility: the record keeps no per-object state.
     for (List *item = objects; item != nullptr; item = item->next)
         object_set_visible(static_cast<HostObject *>(item->data), show ? 0 : 1);
     if (snapshot != nullptr)
         ac_selection_restore_from_snapshot(snapshot);
-    set_switch(!show);
     redraw_all();
     display_status();
     report_layer_change(kSwitchesChanged);

@@ -1,7 +1,7 @@
 // The command scope and the deferred refresh.
 #include "plugin/command_scope.h"
 
-#include "plugin/dialog_state.h"
+#include "plugin/dialog_updates.h"
 #include "plugin/refresh.h"
 
 namespace {

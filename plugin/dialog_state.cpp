@@ -6,11 +6,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "layers/layer_events.h"
 #include "layers/layer_names.h"
 #include "layers/layer_table.h"
-#include "plugin/count_labels.h"
-#include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"
 #include "plugin/tcl_word.h"
 
@@ -74,15 +71,6 @@ private:
     char text_[256] = {};
     std::size_t length_ = 0;
 };
-
-void on_layer_change(unsigned changes) {
-    LayerTable *table = existing_instance();
-    if ((changes & kMembershipChanged) != 0 && table != nullptr)
-        update_counts(*table);
-    if ((changes & kNamesChanged) != 0)
-        publish_names();
-    publish_after_command();
-}
 
 }  // namespace
 
@@ -156,14 +144,4 @@ void publish_names(bool force) {
     std::free(command);
     for (char *word : words)
         std::free(word);
-}
-
-void publish_after_command() {
-    publish_switches();
-    if (selection_marks_on())
-        publish_selection_marks();
-}
-
-void listen_to_layer_changes() {
-    set_layer_change_listener(on_layer_change);
 }

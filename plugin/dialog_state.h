@@ -29,10 +29,3 @@ void publish_switches(bool force = false);
 // The names, read from the root object's data text. Names are data: each is quoted so that it
 // arrives exactly as it stands and nothing in it runs.
 void publish_names(bool force = false);
-
-// What every command ends with: the switches and flags, and the selection marks when they are on.
-void publish_after_command();
-
-// Listens for the undo records' changes (see layers/layer_events.h) and publishes what they
-// changed, the counts included. Installed at initialisation.
-void listen_to_layer_changes();

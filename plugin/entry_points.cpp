@@ -7,6 +7,7 @@
 #include "layer_version.h"
 #include "layers/layer_table.h"
 #include "plugin/dialog_state.h"
+#include "plugin/dialog_updates.h"
 #include "plugin/script_commands.h"
 #include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"

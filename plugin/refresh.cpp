@@ -11,10 +11,7 @@ void refresh_layers() {
     LayerTable *table = table_for_command();
     if (table == nullptr)
         return;
-    // Made from the markers alone, the layers need no purge first.
-    if (!table->markers_prove_membership())
-        table->purge_dead();
-    table->rebuild_from_scene(ac_get_world());
+    table->refresh_from_scene();
     update_counts(*table);
     // A refresh is when a loaded scene's names reach the dialog.
     publish_names();

@@ -56,7 +56,7 @@ void publish_selection_marks(bool force) {
                 table->prefetch_lookup(static_cast<const HostObject *>(ahead->data));
                 ahead = ahead->next;
             }
-            const int layer = table->membership_of(static_cast<HostObject *>(item->data));
+            const int layer = table->membership_of_selected(static_cast<HostObject *>(item->data));
             if (layer >= 0)
                 selected[layer] = true;
         }

@@ -12,6 +12,7 @@
 
 #include "hostsim/scene.h"
 #include "hostsim/session.h"
+#include "layers/handle_hash.h"
 #include "layers/layer_table.h"
 #include "tests/layers/table_internals.h"
 #include "tests/layers/table_invariants.h"
@@ -21,16 +22,9 @@ namespace {
 using hostsim::ObjectId;
 using Pair = std::pair<HostObject *, HostObject *>;
 
-// The index's tag of a handle, as layers/object_index.cpp computes it (keep the two in step): the
-// upper half of MurmurHash3's 64-bit finaliser.
+// The index's tag of a handle.
 std::uint32_t tag_of(const HostObject *object) {
-    auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return static_cast<std::uint32_t>(key >> 32);
+    return handle_tag(object);
 }
 
 // Pairs of the handles with equal tags, no handle in two pairs.
@@ -82,7 +76,7 @@ protected:
 
     // The object the table finds in layer for object, or null.
     HostObject *found(int layer, HostObject *object) const {
-        const LayerNode *node = table->find_node(layer, object);
+        const LayerNode *node = LayerTableInternals::find_node(*table, layer, object);
         return node != nullptr ? node->object : nullptr;
     }
 
@@ -152,7 +146,7 @@ TEST_P(CollisionRemoveTest, RemovingOneLeavesTheOther) {
         const int gone_layer = gone == first ? 3 : second_layer;
         const int kept_layer = kept == first ? 3 : second_layer;
 
-        table->remove_node(gone_layer, table->find_node(gone_layer, gone));
+        table->remove_node(gone_layer, LayerTableInternals::find_node(*table, gone_layer, gone));
 
         EXPECT_EQ(found(gone_layer, gone), nullptr);
         EXPECT_EQ(LayerTableInternals::indexed_node(*table, gone), nullptr);
@@ -163,7 +157,7 @@ TEST_P(CollisionRemoveTest, RemovingOneLeavesTheOther) {
     for (const auto &[first, second] : pairs) {
         HostObject *kept = GetParam().second_first ? first : second;
         const int kept_layer = kept == first ? 3 : second_layer;
-        table->remove_node(kept_layer, table->find_node(kept_layer, kept));
+        table->remove_node(kept_layer, LayerTableInternals::find_node(*table, kept_layer, kept));
     }
     EXPECT_EQ(LayerTableInternals::indexed_count(*table), 0);
     EXPECT_EQ(table->member_count(3) + table->member_count(8), 0);
@@ -245,7 +239,8 @@ TEST_P(WrappingClusterTest, RemovingAnyMemberLeavesTheOthersFound) {
 
     const auto removed = static_cast<std::size_t>(test.removed);
     const int removed_layer = static_cast<int>(removed % 2);
-    table->remove_node(removed_layer, table->find_node(removed_layer, members[removed]));
+    table->remove_node(removed_layer,
+                       LayerTableInternals::find_node(*table, removed_layer, members[removed]));
 
     for (std::size_t at = 0; at < total; ++at) {
         const int layer = static_cast<int>(at % 2);
@@ -299,7 +294,7 @@ TEST_P(ForeignNodeTest, IsIgnoredAndBothTablesStayIntact) {
     }
     ASSERT_TRUE(other.assign(foreign_layer, foreign_object));
     ASSERT_TRUE(other.assign(foreign_layer, unused));
-    LayerNode *foreign = other.find_node(foreign_layer, foreign_object);
+    LayerNode *foreign = LayerTableInternals::find_node(other, foreign_layer, foreign_object);
     ASSERT_NE(foreign, nullptr);
 
     table->remove_node(foreign_layer, foreign);
@@ -309,7 +304,7 @@ TEST_P(ForeignNodeTest, IsIgnoredAndBothTablesStayIntact) {
     EXPECT_EQ(table->member_count(2), 1);
     EXPECT_EQ(LayerTableInternals::indexed_count(*table), 1);
     EXPECT_EQ(check_table_invariants(*table), "");
-    EXPECT_EQ(other.find_node(foreign_layer, foreign_object), foreign);
+    EXPECT_EQ(LayerTableInternals::find_node(other, foreign_layer, foreign_object), foreign);
     EXPECT_EQ(other.member_count(foreign_layer), 2);
     EXPECT_EQ(LayerTableInternals::indexed_count(other), 2);
     EXPECT_EQ(check_table_invariants(other), "");

@@ -80,11 +80,11 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
     case Step::kAssign: {
         const int layer = any_layer(random);
         HostObject *object = any_object(random);
-        const bool was_there = table->find_node(layer, object) != nullptr;
+        const bool was_there = LayerTableInternals::find_node(*table, layer, object) != nullptr;
         table->assign(layer, object);
-        if (table->find_node(layer, object) == nullptr)
+        if (LayerTableInternals::find_node(*table, layer, object) == nullptr)
             return "the object is not in the layer it was assigned to";
-        if (!was_there && table->tail(layer)->object != object)
+        if (!was_there && LayerTableInternals::tail(*table, layer)->object != object)
             return "a new member is not at the tail";
         return {};
     }
@@ -93,7 +93,7 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
         const LayerNode *indexed = LayerTableInternals::indexed_node(*table, object);
         if (indexed == nullptr)
             return {};
-        table->remove_node(indexed->layer, table->find_node(indexed->layer, object));
+        table->remove_node(indexed->layer, LayerTableInternals::find_node(*table, indexed->layer, object));
         return LayerTableInternals::indexed_node(*table, object) == nullptr
                    ? ""
                    : "a removed member is still indexed";
@@ -104,9 +104,10 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
         if (indexed == nullptr)
             return {};
         const int layer = indexed->layer;
-        table->remove_node((layer + 1) % LAYER_COUNT, table->find_node(layer, object));
-        return table->find_node(layer, object) != nullptr ? ""
-                                                          : "a node named under the wrong layer was removed";
+        table->remove_node((layer + 1) % LAYER_COUNT, LayerTableInternals::find_node(*table, layer, object));
+        return LayerTableInternals::find_node(*table, layer, object) != nullptr
+                   ? ""
+                   : "a node named under the wrong layer was removed";
     }
     case Step::kDelete: {
         // Childless objects only: a deleted group would take a large part of the scene with it.
@@ -184,7 +185,7 @@ TEST_P(RemoveNodeMisuseTest, IsIgnored) {
     auto *removed = reinterpret_cast<HostObject *>(0x2000);
     table->assign(2, kept);
     table->assign(2, removed);
-    LayerNode *node = table->find_node(2, removed);
+    LayerNode *node = LayerTableInternals::find_node(*table, 2, removed);
     ASSERT_NE(node, nullptr);
     if (GetParam().node_already_removed)
         table->remove_node(2, node);
@@ -193,7 +194,7 @@ TEST_P(RemoveNodeMisuseTest, IsIgnored) {
     table->remove_node(GetParam().layer_named, node);
 
     EXPECT_EQ(table->member_count(2), count);
-    EXPECT_NE(table->find_node(2, kept), nullptr);
+    EXPECT_NE(LayerTableInternals::find_node(*table, 2, kept), nullptr);
     EXPECT_EQ(check_table_invariants(*table), "");
 }
 

@@ -1,6 +1,7 @@
 // The layer table's linking: ten doubly linked lists whose invariants every operation keeps.
 #include "layers/layer_table.h"
 #include "tests/layers/table_fixture.h"
+#include "tests/layers/table_internals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ std::vector<HostObject *> members(const LayerTable &table, int layer) {
         forward.push_back(node->object);
         previous = node;
     }
-    EXPECT_EQ(table.tail(layer), previous) << "layer " << layer;
+    EXPECT_EQ(LayerTableInternals::tail(table, layer), previous) << "layer " << layer;
     EXPECT_EQ(static_cast<int>(forward.size()), table.member_count(layer));
     return forward;
 }
@@ -34,7 +35,7 @@ using LayerTableTest = FreshTableTest<>;
 TEST_F(LayerTableTest, StartsEmpty) {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         EXPECT_EQ(table->head(layer), nullptr);
-        EXPECT_EQ(table->tail(layer), nullptr);
+        EXPECT_EQ(LayerTableInternals::tail(*table, layer), nullptr);
         EXPECT_EQ(table->member_count(layer), 0);
     }
     EXPECT_FALSE(table->use_data());
@@ -69,10 +70,11 @@ TEST_F(LayerTableTest, AssignMovesBetweenLayers) {
 
 TEST_F(LayerTableTest, FindNodeFindsOnlyInItsLayer) {
     table->assign(4, handle(1));
-    ASSERT_NE(table->find_node(4, handle(1)), nullptr);
-    EXPECT_EQ(table->find_node(4, handle(1))->object, handle(1));
-    EXPECT_EQ(table->find_node(5, handle(1)), nullptr);
-    EXPECT_EQ(table->find_node(4, handle(2)), nullptr);
+    const LayerNode *node = LayerTableInternals::find_node(*table, 4, handle(1));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->object, handle(1));
+    EXPECT_EQ(LayerTableInternals::find_node(*table, 5, handle(1)), nullptr);
+    EXPECT_EQ(LayerTableInternals::find_node(*table, 4, handle(2)), nullptr);
 }
 
 // Which member of a three-member layer is removed | the members left.
@@ -87,7 +89,7 @@ class LayerTableRemoveTest : public LayerTableTest, public ::testing::WithParamI
 TEST_P(LayerTableRemoveTest, KeepsTheListLinked) {
     for (std::uintptr_t n = 1; n <= 3; ++n)
         table->assign(0, handle(n));
-    table->remove_node(0, table->find_node(0, handle(GetParam().removed)));
+    table->remove_node(0, LayerTableInternals::find_node(*table, 0, handle(GetParam().removed)));
     std::vector<HostObject *> expected;
     for (int n : GetParam().left)
         expected.push_back(handle(n));
@@ -103,7 +105,7 @@ TEST_F(LayerTableTest, RemovingTheOnlyNodeEmptiesTheLayer) {
     table->assign(9, handle(1));
     table->remove_node(9, table->head(9));
     EXPECT_EQ(table->head(9), nullptr);
-    EXPECT_EQ(table->tail(9), nullptr);
+    EXPECT_EQ(LayerTableInternals::tail(*table, 9), nullptr);
     table->remove_node(9, nullptr);
     table->assign(9, handle(2));
     EXPECT_EQ(members(*table, 9), (std::vector<HostObject *>{handle(2)}));

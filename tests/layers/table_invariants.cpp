@@ -27,7 +27,7 @@ std::string check_table_invariants(const LayerTable &table) {
 
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         const LayerNode *head = table.head(layer);
-        const LayerNode *tail = table.tail(layer);
+        const LayerNode *tail = LayerTableInternals::tail(table, layer);
         if ((head == nullptr) != (tail == nullptr))
             return broken(layer, "head and tail are not null together");
         if (head != nullptr && head->prev != nullptr)

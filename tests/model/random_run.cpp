@@ -88,14 +88,18 @@ public:
             return select_some();
         if (pick < 41)
             return set_select_mode();
-        if (pick < 46)
+        if (pick < 44)
             return set_data();
+        if (pick < 46)
+            return edit_data();
         if (pick < 48)
             return set_type();
         if (pick < 50)
             return set_visible();
         if (pick < 52)
             return toggle_sync();
+        if (pick < 54)
+            return toggle_use_data();
         return command();
     }
 
@@ -203,6 +207,39 @@ private:
             object->remove_data();
         model_.set_data(id, has_data, text);
         return "set data of " + std::to_string(id) + " to \"" + text + "\"";
+    }
+
+    // An edit of a data text as a user makes it between two commands, so that undo and redo find
+    // texts that are not what their step left: a line added at the end, a word put in front, or
+    // the first marker's digit changed. The scene's root object, where the names are, too.
+    std::string edit_data() {
+        const ObjectId id = below(4) == 0 ? hostsim::current_scene().world()->id : some_object();
+        if (id == 0)
+            return "edit data: no object";
+        hostsim::SceneObject *object = hostsim::current_scene().find_in_scene(id);
+        const char *const old_text = object->data_block();
+        std::string text = old_text != nullptr ? old_text : "";
+        const unsigned how = below(3);
+        const std::size_t marker = text.find("//dlayer");
+        if (how == 0)
+            text += "\nchecked by QA";
+        else if (how == 1)
+            text = "QA " + text;
+        else if (marker != std::string::npos && marker + 8 < text.size())
+            text[marker + 8] = static_cast<char>('0' + below(10));
+        else
+            text += "\r//dlayer" + std::to_string(below(10));
+        object->set_data(text);
+        model_.set_data(id, true, text);
+        return "edit data of " + std::to_string(id) + " to \"" + text + "\"";
+    }
+
+    // The use-data switch turned the other way.
+    std::string toggle_use_data() {
+        const bool on = !model_.use_data_switch();
+        run_command("voklayer_usedata", on ? "1" : "0", true);
+        model_.use_data(on ? 1 : 0);
+        return std::string("voklayer_usedata ") + (on ? "1" : "0");
     }
 
     std::string set_type() {

@@ -55,16 +55,13 @@ struct ModelStep {
     int layer = 0;
     std::vector<ObjectId> snapshot;  // a hide's (and kSwitches') selection when it was made
     bool performed = false;          // execute ran once: later ones are redos
-    // kMove: each assignment, in the move's order
+    // kMove: each object moved, once, in the move's order, and what writing its marker did
     struct Assignment {
         ObjectId object;
         int before;
         int after;
-        bool text_changed;
-        bool had_text;
-        std::string text_before;
-        bool has_text_after;
-        std::string text_after;
+        MarkerChange::Kind change;
+        char previous;  // kDigit: the byte the digit replaced
     };
     std::vector<Assignment> assignments;
     // kSwitches: each layer's members, and the switches and isolation before and after
@@ -73,6 +70,8 @@ struct ModelStep {
     std::array<LayerSwitch, LAYER_COUNT> switches_after{};
     Isolation isolation_before;
     Isolation isolation_after;
+    // kVisibility and kSwitches: the table they were made in, the only one they give switches to
+    unsigned generation = 0;
     // kRename: the root's data text before (had_root_text) and after
     bool had_root_text = false;
     std::string root_before;
@@ -134,6 +133,7 @@ public:
     const std::vector<std::string> &messages() const { return messages_; }
     const std::vector<std::string> &dialogs() const { return dialogs_; }
     int select_mode() const { return select_mode_; }
+    bool use_data_switch() const { return use_data_; }
     bool sync() const { return sync_; }
 
     std::vector<std::string> undo_names() const;
@@ -181,14 +181,21 @@ private:
     void set_membership(int layer, ObjectId object);
     // A switches step's work: members hidden (and unselected) or shown as the switches say, then the
     // switches and the isolation set, in a table that exists.
-    void apply_switches(const ModelStep &step, const std::array<LayerSwitch, LAYER_COUNT> &switches,
-                        const Isolation &isolation);
+    void apply_switches(const ModelStep &step, const std::array<LayerSwitch, LAYER_COUNT> &switches);
+    // A show, hide or switches step gives the table it was made in its switches and isolation from
+    // before it, or (after) those it made.
+    void restore_switch_state(const ModelStep &step, bool after);
+    // A command or an undo record makes a table when there is none: a new generation.
+    void make_table_if_none();
     // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
-    void set_visibility_switch(int layer, bool shown);
-    // A move record puts the object into layer (in the table of the moment, made if need be) and
-    // gives it the text it noted, when the move changed it.
-    void restore_assignment(ObjectId object, int layer, bool text_changed, bool has_text,
-                            const std::string &text);
+    // A move record's undo (forward false) or redo: each object put back where the move found it
+    // or left it, in the table of the moment (made if need be), and the bytes the move wrote into
+    // its text taken out or put back, where the text still allows it.
+    void replay_move(const ModelStep &step, bool forward);
+    // One object's text: false when it no longer holds what the other direction left.
+    bool replay_move_text(ObjectId id, const ModelStep::Assignment &noted, bool forward);
+    // What writing layer's marker into the object's text would do.
+    ModelStep::Assignment classify_marker_write(ObjectId id, int layer) const;
     void assign(int layer, ObjectId object);
     void write_marker(ObjectId id, int layer);
     int read_marker(ObjectId id) const;
@@ -210,6 +217,8 @@ private:
     ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
     std::array<LayerSwitch, LAYER_COUNT> switches_{};
     Isolation isolation_;
+    unsigned table_generation_ = 0;  // the table's; a replaced scene gives it a new one too
+    unsigned generations_ = 0;
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;

@@ -213,30 +213,24 @@ void ReferenceModel::undo_step(ModelStep &step) {
             ++reports_;
         return;
     case ModelStep::kVisibility:
+        restore_switch_state(step, false);
         for (ObjectId id : step.objects) {
             if (!objects_[id].freed)
                 objects_[id].visible = !step.show;
         }
         if (!step.show && replace_selection(step.snapshot))
             ++reports_;
-        set_visibility_switch(step.layer, !step.show);
         return;
     case ModelStep::kMove:
-        for (auto it = step.assignments.rbegin(); it != step.assignments.rend(); ++it) {
-            if (in_scene(it->object))
-                restore_assignment(it->object, it->before, it->text_changed, it->had_text, it->text_before);
-        }
-        if (table_exists_)
-            update_labels();
+        replay_move(step, false);
         return;
     case ModelStep::kSwitches: {
         std::array<LayerSwitch, LAYER_COUNT> shown_or_hidden{};
         for (int each = 0; each < LAYER_COUNT; ++each)
             shown_or_hidden[each] = step.switches_before[each] == LayerSwitch::kHidden ? LayerSwitch::kHidden
                                                                                        : LayerSwitch::kShown;
-        apply_switches(step, shown_or_hidden, step.isolation_before);
-        if (table_exists_)
-            switches_ = step.switches_before;
+        restore_switch_state(step, false);
+        apply_switches(step, shown_or_hidden);
         if (replace_selection(step.snapshot))
             ++reports_;
         return;
@@ -263,16 +257,11 @@ void ReferenceModel::redo_step(ModelStep &step) {
         execute_visibility(step);
         return;
     case ModelStep::kMove:
-        for (const ModelStep::Assignment &noted : step.assignments) {
-            if (in_scene(noted.object))
-                restore_assignment(noted.object, noted.after, noted.text_changed, noted.has_text_after,
-                                   noted.text_after);
-        }
-        if (table_exists_)
-            update_labels();
+        replay_move(step, true);
         return;
     case ModelStep::kSwitches:
-        apply_switches(step, step.switches_after, step.isolation_after);
+        restore_switch_state(step, true);
+        apply_switches(step, step.switches_after);
         return;
     case ModelStep::kRename:
         objects_[world_].has_data = true;

@@ -2,6 +2,7 @@
 // switch and the markers, the layers' switches and isolation, the names, and the watcher.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ void ReferenceModel::show_or_hide(int layer, bool show) {
     step.layer = layer;
     if (!show)
         step.snapshot = selection_;
+    step.generation = table_generation_;
+    step.switches_before = switches_;
+    step.isolation_before = isolation_;
+    step.switches_after = switches_;
+    step.switches_after[layer] = show ? LayerSwitch::kShown : LayerSwitch::kHidden;
     execute_visibility(step);
     push_step(std::move(step));
 }
@@ -52,19 +58,16 @@ void ReferenceModel::move(int layer) {
     ModelStep step;
     step.kind = ModelStep::kMove;
     step.name = "Move to layer";
+    // An object reached twice is counted twice but noted once.
+    std::set<ObjectId> noted_already;
     for (ObjectId selected : selection_) {
         for (ObjectId object : preorder(selected, true)) {
-            ModelStep::Assignment noted{object, layer_holding(object), layer, false, false, {}, false, {}};
-            const bool may_change = use_data_ && is_live(object) && read_marker(object) != layer;
-            noted.had_text = objects_[object].has_data;
-            noted.text_before = objects_[object].data;
-            assign(layer, object);
             ++moved;
-            noted.has_text_after = objects_[object].has_data;
-            noted.text_after = objects_[object].data;
-            noted.text_changed = may_change && (noted.had_text != noted.has_text_after ||
-                                                noted.text_before != noted.text_after);
-            step.assignments.push_back(noted);
+            if (!noted_already.insert(object).second)
+                continue;
+            step.assignments.push_back(classify_marker_write(object, layer));
+            step.assignments.back().before = layer_holding(object);
+            assign(layer, object);
         }
     }
     messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
@@ -196,7 +199,9 @@ void ReferenceModel::isolate(int layer) {
         }
     }
     step.snapshot = selection_;
-    apply_switches(step, step.switches_after, step.isolation_after);
+    step.generation = table_generation_;
+    restore_switch_state(step, true);
+    apply_switches(step, step.switches_after);
     push_step(std::move(step));
 }
 
@@ -216,7 +221,9 @@ void ReferenceModel::show_all() {
     step.switches_after.fill(LayerSwitch::kShown);
     step.isolation_before = isolation_;
     step.snapshot = selection_;
-    apply_switches(step, step.switches_after, step.isolation_after);
+    step.generation = table_generation_;
+    restore_switch_state(step, true);
+    apply_switches(step, step.switches_after);
     push_step(std::move(step));
 }
 
@@ -257,21 +264,21 @@ void ReferenceModel::settle() {
         refresh();
 }
 
-void ReferenceModel::ensure_table() {
+void ReferenceModel::make_table_if_none() {
+    if (table_exists_)
+        return;
     table_exists_ = true;
+    table_generation_ = ++generations_;
+}
+
+void ReferenceModel::ensure_table() {
+    make_table_if_none();
     forget_replaced_scene();
 }
 
 void ReferenceModel::forget_replaced_scene() {
     const bool same_world = table_world_ == 0 || table_world_ == world_;
     table_world_ = world_;
-    if (use_data_)
-        return;
-    if (!same_world) {
-        for (auto &members : layers_)
-            members.clear();
-        return;
-    }
     bool any = false;
     bool one_exists = false;
     for (const auto &members : layers_) {
@@ -280,7 +287,14 @@ void ReferenceModel::forget_replaced_scene() {
             one_exists = one_exists || in_scene(object);
         }
     }
-    if (any && !one_exists) {
+    if (same_world && (!any || one_exists))
+        return;
+    // The switches and the isolation were the old scene's; with the use-data switch off, so were
+    // the members.
+    switches_.fill(LayerSwitch::kUnset);
+    isolation_ = Isolation();
+    table_generation_ = ++generations_;
+    if (!use_data_) {
         for (auto &members : layers_)
             members.clear();
     }
@@ -325,8 +339,7 @@ void ReferenceModel::set_membership(int layer, ObjectId object) {
 }
 
 void ReferenceModel::apply_switches(const ModelStep &step,
-                                    const std::array<LayerSwitch, LAYER_COUNT> &switches,
-                                    const Isolation &isolation) {
+                                    const std::array<LayerSwitch, LAYER_COUNT> &switches) {
     for (int each = 0; each < LAYER_COUNT; ++each) {
         const bool hide = switches[each] == LayerSwitch::kHidden;
         for (auto it = step.members[each].rbegin(); it != step.members[each].rend(); ++it) {
@@ -335,27 +348,120 @@ void ReferenceModel::apply_switches(const ModelStep &step,
                 unselect(*it);
         }
     }
-    if (!table_exists_)
-        return;
-    switches_ = switches;
-    isolation_ = isolation;
 }
 
-void ReferenceModel::set_visibility_switch(int layer, bool shown) {
-    if (!table_exists_)
+void ReferenceModel::restore_switch_state(const ModelStep &step, bool after) {
+    if (!table_exists_ || step.generation != table_generation_)
         return;
-    switches_[layer] = shown ? LayerSwitch::kShown : LayerSwitch::kHidden;
-    isolation_ = Isolation();
+    switches_ = after ? step.switches_after : step.switches_before;
+    isolation_ = after ? step.isolation_after : step.isolation_before;
 }
 
-void ReferenceModel::restore_assignment(ObjectId object, int layer, bool text_changed, bool has_text,
-                                        const std::string &text) {
-    table_exists_ = true;
-    set_membership(layer, object);
-    if (!text_changed)
-        return;
-    objects_[object].has_data = true;
-    objects_[object].data = has_text ? text : std::string();
+ModelStep::Assignment ReferenceModel::classify_marker_write(ObjectId id, int layer) const {
+    ModelStep::Assignment noted{id, -1, layer, MarkerChange::kNone, '\0'};
+    if (!use_data_ || !is_live(id))
+        return noted;
+    const ModelObject &object = objects_.at(id);
+    const std::size_t marker = object.data.find("//dlayer");
+    if (!object.has_data)
+        noted.change = MarkerChange::kTextMade;
+    else if (marker == std::string::npos)
+        noted.change = MarkerChange::kLineAdded;
+    else if (marker + 8 == object.data.size())
+        noted.change = MarkerChange::kDigitAdded;
+    else if (object.data[marker + 8] != static_cast<char>('0' + layer)) {
+        noted.change = MarkerChange::kDigit;
+        noted.previous = object.data[marker + 8];
+    }
+    return noted;
+}
+
+bool ReferenceModel::replay_move_text(ObjectId id, const ModelStep::Assignment &noted, bool forward) {
+    ModelObject &object = objects_[id];
+    const char digit = static_cast<char>('0' + noted.after);
+    const std::size_t marker = object.has_data ? object.data.find("//dlayer") : std::string::npos;
+    const std::size_t at = marker == std::string::npos ? std::string::npos : marker + 8;
+    const auto byte_at = [&object, at] { return at < object.data.size() ? object.data[at] : '\0'; };
+    if (!forward && (at == std::string::npos || byte_at() != digit))
+        return false;
+    switch (noted.change) {
+    case MarkerChange::kDigit:
+        if (forward && (at == std::string::npos || byte_at() != noted.previous))
+            return false;
+        object.data[at] = forward ? digit : noted.previous;
+        return true;
+    case MarkerChange::kDigitAdded:
+        if (forward) {
+            if (at != object.data.size())
+                return false;
+            object.data += digit;
+        } else {
+            object.data.erase(at, 1);
+        }
+        return true;
+    case MarkerChange::kLineAdded:
+    case MarkerChange::kTextMade: {
+        const bool made = noted.change == MarkerChange::kTextMade;
+        if (forward) {
+            if (made ? object.has_data : !object.has_data || marker != std::string::npos)
+                return false;
+            object.data = marker_rules::written(object.has_data, object.data, noted.after);
+            object.has_data = true;
+            return true;
+        }
+        object.data = marker_rules::without_marker(object.data);
+        if (made && object.data.empty())
+            object.has_data = false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void ReferenceModel::replay_move(const ModelStep &step, bool forward) {
+    // The record acts on the table of the moment, made if there is none.
+    make_table_if_none();
+    int left = 0;
+    const std::size_t count = step.assignments.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const ModelStep::Assignment &noted = step.assignments[forward ? n : count - 1 - n];
+        if (!in_scene(noted.object))
+            continue;
+        const int target = forward ? noted.after : noted.before;
+        const int other = forward ? noted.before : noted.after;
+        int layer = target;
+        const bool marking = use_data_ && objects_[noted.object].type != kExcluded;
+        const auto marked = [this, &noted] {
+            const int read = read_marker(noted.object);
+            return is_layer(read) ? read : -1;
+        };
+        if (noted.change != MarkerChange::kNone) {
+            if (!replay_move_text(noted.object, noted, forward))
+                ++left;
+            if (marking)
+                layer = marked();
+        } else if (marking) {
+            const int now = marked();
+            if (now == -1 || now == other) {
+                ModelObject &object = objects_[noted.object];
+                if (target >= 0) {
+                    object.data = marker_rules::written(object.has_data, object.data, target);
+                    object.has_data = true;
+                } else if (now >= 0) {
+                    object.data = marker_rules::without_marker(object.data);
+                }
+            } else if (now != target) {
+                layer = now;
+                ++left;
+            }
+        }
+        set_membership(layer, noted.object);
+    }
+    if (left > 0)
+        messages_.push_back("layer : " + std::to_string(left) +
+                            " objects' data edited since the move left as it is");
+    update_labels();
 }
 
 void ReferenceModel::assign(int layer, ObjectId object) {
@@ -389,6 +495,7 @@ int ReferenceModel::read_marker(ObjectId id) const {
 }
 
 void ReferenceModel::execute_visibility(const ModelStep &step) {
+    restore_switch_state(step, true);
     for (ObjectId id : step.objects) {
         if (objects_[id].freed)
             continue;
@@ -396,7 +503,6 @@ void ReferenceModel::execute_visibility(const ModelStep &step) {
         if (!step.show)
             unselect(id);
     }
-    set_visibility_switch(step.layer, step.show);
 }
 
 }  // namespace model_test

@@ -37,4 +37,23 @@ inline int read(bool has_data, const std::string &text) {
     return static_cast<signed char>(text[marker + 8]) - '0';
 }
 
+// The text (which holds a marker with a character after it) with its first "//dlayer" and the
+// character after it taken away, and with them the line end that went with them, when they make a
+// line of their own: the "\n" before them, or, at the text's start, the line end after them (LF,
+// CR LF or CR). Among other bytes of a line they go alone.
+inline std::string without_marker(const std::string &text) {
+    const std::size_t marker = text.find("//dlayer");
+    std::size_t from = marker;
+    std::size_t to = marker + 9;
+    const bool starts_line = marker == 0 || text[marker - 1] == '\n' || text[marker - 1] == '\r';
+    const bool ends_line = to == text.size() || text[to] == '\n' || text[to] == '\r';
+    if (starts_line && ends_line) {
+        if (marker > 0 && text[marker - 1] == '\n')
+            from = marker - 1;
+        else if (marker == 0 && to < text.size())
+            to += text.compare(to, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return text.substr(0, from) + text.substr(to);
+}
+
 }  // namespace marker_rules

@@ -1,0 +1,31 @@
+// Bringing the dialog up to date after a command, and after an undo record's change.
+#include "plugin/dialog_updates.h"
+
+#include "layers/layer_events.h"
+#include "layers/layer_table.h"
+#include "plugin/count_labels.h"
+#include "plugin/dialog_state.h"
+#include "plugin/selection_marks.h"
+
+namespace {
+
+void on_layer_change(unsigned changes) {
+    LayerTable *table = existing_instance();
+    if ((changes & kMembershipChanged) != 0 && table != nullptr)
+        update_counts(*table);
+    if ((changes & kNamesChanged) != 0)
+        publish_names();
+    publish_after_command();
+}
+
+}  // namespace
+
+void publish_after_command() {
+    publish_switches();
+    if (selection_marks_on())
+        publish_selection_marks();
+}
+
+void listen_to_layer_changes() {
+    set_layer_change_listener(on_layer_change);
+}
