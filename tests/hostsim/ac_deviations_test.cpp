@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,52 @@ TEST(AcLineEndConventions, MixedFilesKeepEachLineEndAndNewLinesTakeTheMainOne) {
         ASSERT_TRUE(back.ok()) << back.error;
         EXPECT_TRUE(back.warnings.empty());
         EXPECT_EQ(back.file.objects.size(), 5u);
+    }
+}
+
+// The main line end is the one most lines end with; on a tie, the one that ends a line first,
+// which is the first line's whenever it is tied. Each case gives the ends of a file's lines in
+// order: n LF, w CR LF, r a lone CR.
+TEST(AcLineEndConventions, TheMainLineEndIsTheMostLinesAndOnATieTheFirstToEndALine) {
+    struct Case {
+        const char *ends;
+        const char *main;
+    };
+    const Case cases[] = {
+        {"rnnwww", "\r\n"},  // the first line's end fewest, LF before CR LF
+        {"wnnrrr", "\r"},
+        {"nwwrrr", "\r"},
+        {"wwnnrr", "\r\n"},  // all three tied: the first line's
+        {"rwrwnn", "\r"},
+        {"nnrrw", "\n"},     // the first line's tied with another
+        {"rnnrw", "\r"},
+        {"wrrwn", "\r\n"},
+        {"rnwnw", "\n"},     // two tied above the first line's: the one that ends a line first
+        {"rwnwn", "\r\n"},
+        {"nrwrw", "\r"},
+    };
+    const std::map<char, std::string> line_end = {{'n', "\n"}, {'w', "\r\n"}, {'r', "\r"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ends);
+        // The header, materials to make up the count, and a world with one poly.
+        std::vector<std::string> lines = {"AC3Db", "OBJECT world", "kids 1", "OBJECT poly", "kids 0"};
+        const std::string ends = c.ends;
+        lines.insert(lines.begin() + 1, ends.size() - lines.size(), "MATERIAL \"m\" rgb 1 1 1");
+        std::string text;
+        std::string with_name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += lines[i] + line_end.at(ends[i]);
+            with_name += lines[i] + line_end.at(ends[i]);
+            if (lines[i] == "OBJECT poly")
+                with_name += std::string("name \"n\"") + c.main;
+        }
+        AcReadResult read = hostsim::ac_read_text(text, "test.ac");
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_TRUE(read.warnings.empty());
+        EXPECT_EQ(hostsim::ac_main_line_end(read.file), c.main);
+        ASSERT_EQ(read.file.objects.size(), 2u);
+        read.file.objects[1].name = "n";
+        EXPECT_EQ(write_ok(read.file), with_name);
     }
 }
 
