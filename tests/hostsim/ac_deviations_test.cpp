@@ -141,6 +141,35 @@ const Deviation kDeviations[] = {
      "-:0:: 0:1::abc 0:1:: ",
      "AC3Db\nOBJECT world\nkids 2\nOBJECT poly\ndata 3\nabc\nkids 0\nOBJECT poly\nnumvert 1\n0 0 0\nkids "
      "0\n"},
+    // Where deviations meet: each still has exactly one warning, naming its own line.
+    {"data_text_takes_in_the_last_line_end_of_the_file",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"n\"\ndata 4\nabc\n",
+     {"test.ac:4: warning: the file ends before the object's kids line: taken as kids 0"},
+     "-:0:: 0:1:n:abc\n ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"n\"\ndata 4\nabc\n\nkids 0\n"},
+    {"data_text_ends_a_file_without_its_last_line_end",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 3\nabc",
+     {"test.ac:4: warning: the file ends before the object's kids line: taken as kids 0"},
+     "-:0:: 0:1::abc ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 3\nabc\nkids 0"},
+    {"file_cut_inside_nested_groups",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT group\nname \"a\"\nkids 2\nOBJECT group\nname \"b\"\nkids 3\n"
+     "OBJECT poly\nname \"p\"\nnumvert 2\n0 0 0\n",
+     {"test.ac:6: warning: kids count 2, but only 1 object follows: the rest count as not there",
+      "test.ac:9: warning: kids count 3, but only 1 object follows: the rest count as not there",
+      "test.ac:10: warning: the file ends before the object's kids line: taken as kids 0",
+      "test.ac:12: warning: numvert count 2, but only 1 line follows: the rest count as not there"},
+     "-:0:: 0:2:a: 1:2:b: 2:1:p: ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT group\nname \"a\"\nkids 1\nOBJECT group\nname \"b\"\nkids 1\n"
+     "OBJECT poly\nname \"p\"\nnumvert 1\n0 0 0\nkids 0\n"},
+    {"blank_lines_among_rows_short_of_their_count",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 4\n0 0 0\n\n1 1 1\n\nnumsurf 1\nSURF 0x20\nrefs 3\n"
+     "0 0 0\n\n1 0 0\n\nkids 0\n",
+     {"test.ac:5: warning: numvert count 4, but only 2 lines follow: the rest count as not there",
+      "test.ac:12: warning: refs count 3, but only 2 lines follow: the rest count as not there"},
+     "-:0:: 0:1:: ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0 0 0\n\n1 1 1\n\nnumsurf 1\nSURF 0x20\nrefs 2\n"
+     "0 0 0\n\n1 0 0\n\nkids 0\n"},
 };
 
 class AcDeviationTest : public testing::TestWithParam<Deviation> {};
@@ -197,6 +226,20 @@ TEST(AcDeviations, AFloodOfDeviationsKeepsAHundredWarningsAndCountsTheRest) {
     EXPECT_EQ(read.warnings.front(), "test.ac:5: warning: numvert count 2, but only 1 line follows: the rest "
                                      "count as not there");
     EXPECT_EQ(read.warnings.back(), "test.ac:401: warning: 201 more deviations from here on, not listed");
+}
+
+// The warnings kept are the first ones the reader came upon, but some are known only at the end of
+// the file (a kids count short of its objects): the summary names the earliest line it stands for.
+TEST(AcDeviations, TheSummaryOfAFloodNamesTheEarliestLineNotListed) {
+    std::string text = "AC3Db\nOBJECT world\nkids 150\n";
+    for (int i = 0; i < 120; ++i)
+        text += "OBJECT poly\nnumvert 2\n0 0 0\nkids 0\n";
+    AcReadResult read = hostsim::ac_read_text(text, "test.ac");
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.warnings.size(), hostsim::kAcMostWarnings);
+    EXPECT_EQ(read.warnings[98], "test.ac:397: warning: numvert count 2, but only 1 line follows: the rest "
+                                 "count as not there");
+    EXPECT_EQ(read.warnings.back(), "test.ac:3: warning: 22 more deviations from here on, not listed");
 }
 
 // ---------------------------------------------------------------------------------------------
