@@ -455,6 +455,10 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
         {"AC3Db\nOBJECT poly\nkids 0\nOBJECT box\nkids 0\n", "test.ac:4: unknown object kind \"box\""},
         {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 9\r\nab\r\n",
          "test.ac:5: data count 9 runs past"},
+        // A file without its last line end is read as if it had one, but the count may not take it.
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 4\nabc", "test.ac:5: data count 4 runs past"},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 4\r\nabc", "test.ac:5: data count 4 runs past"},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 1", "test.ac:5: data count 1 runs past"},
         {"AC3Db\rOBJECT world\rkids 1\rOBJECT poly\rname \"a\"\rOBJECT poly\rkids 0\r",
          "test.ac:4: missing kids"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 99999999999999999999\nkids 0\n",
