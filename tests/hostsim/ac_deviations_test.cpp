@@ -316,23 +316,24 @@ TEST(AcLineEndConventions, TheMainLineEndIsTheMostLinesAndOnATieTheFirstToEndALi
     struct Case {
         const char *ends;
         const char *main;
+        const char *why;
     };
     const Case cases[] = {
-        {"rnnwww", "\r\n"},  // the first line's end fewest, LF before CR LF
-        {"wnnrrr", "\r"},
-        {"nwwrrr", "\r"},
-        {"wwnnrr", "\r\n"},  // all three tied: the first line's
-        {"rwrwnn", "\r"},
-        {"nnrrw", "\n"},     // the first line's tied with another
-        {"rnnrw", "\r"},
-        {"wrrwn", "\r\n"},
-        {"rnwnw", "\n"},     // two tied above the first line's: the one that ends a line first
-        {"rwnwn", "\r\n"},
-        {"nrwrw", "\r"},
+        {"rnnwww", "\r\n", "CR LF the most, the first line's CR the fewest"},
+        {"wnnrrr", "\r", "CR the most, the first line's CR LF the fewest"},
+        {"nwwrrr", "\r", "CR the most, the first line's LF the fewest"},
+        {"wwnnrr", "\r\n", "all three tied: the first line's"},
+        {"rwrwnn", "\r", "all three tied: the first line's"},
+        {"nnrrw", "\n", "the first line's tied with CR"},
+        {"rnnrw", "\r", "the first line's tied with LF"},
+        {"wrrwn", "\r\n", "the first line's tied with CR"},
+        {"rnwnw", "\n", "two tied above the first line's: the one that ends a line first"},
+        {"rwnwn", "\r\n", "two tied above the first line's: the one that ends a line first"},
+        {"nrwrw", "\r", "two tied above the first line's: the one that ends a line first"},
     };
     const std::map<char, std::string> line_end = {{'n', "\n"}, {'w', "\r\n"}, {'r', "\r"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.ends);
+        SCOPED_TRACE(std::string(c.ends) + ": " + c.why);
         // The header, materials to make up the count, and a world with one poly.
         std::vector<std::string> lines = {"AC3Db", "OBJECT world", "kids 1", "OBJECT poly", "kids 0"};
         const std::string ends = c.ends;

@@ -359,8 +359,11 @@ TEST(AcFields, ANameWithLineBreaksIsWrittenAsOneLineAndReadsBack) {
         const char *read_back;
     };
     const Case cases[] = {
-        {"left\rwing", "left wing"}, {"left\r\nwing", "left  wing"}, {"left\nwing", "left wing"},
-        {"\rwing\r", " wing "},     {"\n\r", "  "},
+        {"left\rwing", "left wing"},
+        {"left\r\nwing", "left  wing"},
+        {"left\nwing", "left wing"},
+        {"\rwing\r", " wing "},
+        {"\n\r", "  "},
     };
     for (const char *line_end : {"\n", "\r\n", "\r"}) {
         const std::string end = line_end;
@@ -493,7 +496,8 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
          "test.ac:5: data count 9 runs past"},
         // A file without its last line end is read as if it had one, but the count may not take it.
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 4\nabc", "test.ac:5: data count 4 runs past"},
-        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 4\r\nabc", "test.ac:5: data count 4 runs past"},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 4\r\nabc",
+         "test.ac:5: data count 4 runs past"},
         {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 1", "test.ac:5: data count 1 runs past"},
         {"AC3Db\rOBJECT world\rkids 1\rOBJECT poly\rname \"a\"\rOBJECT poly\rkids 0\r",
          "test.ac:4: missing kids"},
