@@ -4,32 +4,36 @@
 namespace hostsim::ac_syntax {
 
 std::string_view main_line_end(std::string_view text) {
-    std::size_t lf = 0;
-    std::size_t crlf = 0;
-    std::size_t cr = 0;
-    std::string_view first;
+    // Each convention with how many lines end with it and where it first ends one.
+    struct Convention {
+        std::string_view end;
+        std::size_t count = 0;
+        std::size_t first_at = 0;
+    };
+    Convention conventions[] = {{"\n"}, {"\r\n"}, {"\r"}};
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r')
             continue;
         std::size_t length = line_end_length(text.substr(i, 2));
-        if (length == 0)
-            continue;
         std::string_view end = text.substr(i, length);
-        if (first.empty())
-            first = end;
-        (end == "\n" ? lf : end == "\r" ? cr : crlf) += 1;
+        for (Convention &convention : conventions) {
+            if (convention.end != end)
+                continue;
+            if (convention.count++ == 0)
+                convention.first_at = i;
+        }
         i += length - 1;
     }
-    if (first.empty())
-        return "\n";
-    std::size_t first_count = first == "\n" ? lf : first == "\r" ? cr : crlf;
-    if (lf > first_count)
-        return "\n";
-    if (crlf > first_count)
-        return "\r\n";
-    if (cr > first_count)
-        return "\r";
-    return first;
+    // The most lines; on a tie, the one that ends a line first (the first line's, when it is tied).
+    const Convention *main = nullptr;
+    for (const Convention &convention : conventions) {
+        if (convention.count == 0)
+            continue;
+        if (main == nullptr || convention.count > main->count ||
+            (convention.count == main->count && convention.first_at < main->first_at))
+            main = &convention;
+    }
+    return main != nullptr ? main->end : "\n";
 }
 
 void LineCursor::skip(std::size_t count) {

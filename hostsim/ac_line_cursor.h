@@ -10,8 +10,8 @@
 
 namespace hostsim::ac_syntax {
 
-// The line end most of the file's lines end with; on a tie, the first line's. "\n" for a text
-// with no line end at all.
+// The line end most of the file's lines end with; on a tie, the one that ends a line first (so the
+// first line's, when it is among the tied). "\n" for a text with no line end at all.
 std::string_view main_line_end(std::string_view text);
 
 // Borrows the text for its own lifetime.

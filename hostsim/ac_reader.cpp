@@ -39,8 +39,9 @@ std::string plural(std::uint64_t count, std::string_view one, std::string_view m
 
 class Reader {
 public:
-    Reader(std::string_view text, std::string_view source, std::string_view line_end)
-        : cursor_(text), source_(source), line_end_(line_end) {}
+    // `added` bytes at the end of `text` are a line end the file lacked (see ac_read_text).
+    Reader(std::string_view text, std::string_view source, std::string_view line_end, std::size_t added)
+        : cursor_(text), source_(source), line_end_(line_end), added_(added) {}
 
     // Fills `file` completely or reports the first fault in `error`.
     bool read(AcFile &file);
@@ -69,6 +70,7 @@ private:
     LineCursor cursor_;
     std::string_view source_;
     std::string_view line_end_;
+    std::size_t added_;
     std::string error_;
     std::vector<std::pair<std::size_t, std::string>> warnings_;  // line, reason
     std::size_t unlisted_warnings_ = 0;
@@ -353,7 +355,8 @@ bool Reader::read_data(std::string_view line, std::size_t line_number, AcObject 
     if (!read_count(line_number, line, count))
         return false;
     std::string_view rest = cursor_.rest();
-    if (count > rest.size())
+    // The line end added after a last line that had none is no byte of the file: no count reaches it.
+    if (count > rest.size() - std::min(rest.size(), added_))
         return fail(line_number, "data count " + std::to_string(count) + " runs past the end of the file");
     std::size_t length = static_cast<std::size_t>(count);
     std::string_view after = rest.substr(length);
@@ -474,7 +477,8 @@ AcReadResult ac_read_text(std::string_view text, std::string_view source_name) {
             completed.reserve(text.size() + line_end.size());
             completed.append(text).append(line_end);
         }
-        Reader reader(final_line_end ? text : std::string_view(completed), source_name, line_end);
+        Reader reader(final_line_end ? text : std::string_view(completed), source_name, line_end,
+                      final_line_end ? 0 : line_end.size());
         AcFile file;
         if (!reader.read(file)) {
             result.error = reader.error();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,35 @@ const Deviation kDeviations[] = {
      "-:0:: 0:1::abc 0:1:: ",
      "AC3Db\nOBJECT world\nkids 2\nOBJECT poly\ndata 3\nabc\nkids 0\nOBJECT poly\nnumvert 1\n0 0 0\nkids "
      "0\n"},
+    // Where deviations meet: each still has exactly one warning, naming its own line.
+    {"data_text_takes_in_the_last_line_end_of_the_file",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"n\"\ndata 4\nabc\n",
+     {"test.ac:4: warning: the file ends before the object's kids line: taken as kids 0"},
+     "-:0:: 0:1:n:abc\n ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"n\"\ndata 4\nabc\n\nkids 0\n"},
+    {"data_text_ends_a_file_without_its_last_line_end",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 3\nabc",
+     {"test.ac:4: warning: the file ends before the object's kids line: taken as kids 0"},
+     "-:0:: 0:1::abc ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 3\nabc\nkids 0"},
+    {"file_cut_inside_nested_groups",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT group\nname \"a\"\nkids 2\nOBJECT group\nname \"b\"\nkids 3\n"
+     "OBJECT poly\nname \"p\"\nnumvert 2\n0 0 0\n",
+     {"test.ac:6: warning: kids count 2, but only 1 object follows: the rest count as not there",
+      "test.ac:9: warning: kids count 3, but only 1 object follows: the rest count as not there",
+      "test.ac:10: warning: the file ends before the object's kids line: taken as kids 0",
+      "test.ac:12: warning: numvert count 2, but only 1 line follows: the rest count as not there"},
+     "-:0:: 0:2:a: 1:2:b: 2:1:p: ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT group\nname \"a\"\nkids 1\nOBJECT group\nname \"b\"\nkids 1\n"
+     "OBJECT poly\nname \"p\"\nnumvert 1\n0 0 0\nkids 0\n"},
+    {"blank_lines_among_rows_short_of_their_count",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 4\n0 0 0\n\n1 1 1\n\nnumsurf 1\nSURF 0x20\nrefs 3\n"
+     "0 0 0\n\n1 0 0\n\nkids 0\n",
+     {"test.ac:5: warning: numvert count 4, but only 2 lines follow: the rest count as not there",
+      "test.ac:12: warning: refs count 3, but only 2 lines follow: the rest count as not there"},
+     "-:0:: 0:1:: ",
+     "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0 0 0\n\n1 1 1\n\nnumsurf 1\nSURF 0x20\nrefs 2\n"
+     "0 0 0\n\n1 0 0\n\nkids 0\n"},
 };
 
 class AcDeviationTest : public testing::TestWithParam<Deviation> {};
@@ -196,6 +226,20 @@ TEST(AcDeviations, AFloodOfDeviationsKeepsAHundredWarningsAndCountsTheRest) {
     EXPECT_EQ(read.warnings.front(), "test.ac:5: warning: numvert count 2, but only 1 line follows: the rest "
                                      "count as not there");
     EXPECT_EQ(read.warnings.back(), "test.ac:401: warning: 201 more deviations from here on, not listed");
+}
+
+// The warnings kept are the first ones the reader came upon, but some are known only at the end of
+// the file (a kids count short of its objects): the summary names the earliest line it stands for.
+TEST(AcDeviations, TheSummaryOfAFloodNamesTheEarliestLineNotListed) {
+    std::string text = "AC3Db\nOBJECT world\nkids 150\n";
+    for (int i = 0; i < 120; ++i)
+        text += "OBJECT poly\nnumvert 2\n0 0 0\nkids 0\n";
+    AcReadResult read = hostsim::ac_read_text(text, "test.ac");
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_EQ(read.warnings.size(), hostsim::kAcMostWarnings);
+    EXPECT_EQ(read.warnings[98], "test.ac:397: warning: numvert count 2, but only 1 line follows: the rest "
+                                 "count as not there");
+    EXPECT_EQ(read.warnings.back(), "test.ac:3: warning: 22 more deviations from here on, not listed");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,6 +306,53 @@ TEST(AcLineEndConventions, MixedFilesKeepEachLineEndAndNewLinesTakeTheMainOne) {
         ASSERT_TRUE(back.ok()) << back.error;
         EXPECT_TRUE(back.warnings.empty());
         EXPECT_EQ(back.file.objects.size(), 5u);
+    }
+}
+
+// The main line end is the one most lines end with; on a tie, the one that ends a line first,
+// which is the first line's whenever it is tied. Each case gives the ends of a file's lines in
+// order: n LF, w CR LF, r a lone CR.
+TEST(AcLineEndConventions, TheMainLineEndIsTheMostLinesAndOnATieTheFirstToEndALine) {
+    struct Case {
+        const char *ends;
+        const char *main;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"rnnwww", "\r\n", "CR LF the most, the first line's CR the fewest"},
+        {"wnnrrr", "\r", "CR the most, the first line's CR LF the fewest"},
+        {"nwwrrr", "\r", "CR the most, the first line's LF the fewest"},
+        {"wwnnrr", "\r\n", "all three tied: the first line's"},
+        {"rwrwnn", "\r", "all three tied: the first line's"},
+        {"nnrrw", "\n", "the first line's tied with CR"},
+        {"rnnrw", "\r", "the first line's tied with LF"},
+        {"wrrwn", "\r\n", "the first line's tied with CR"},
+        {"rnwnw", "\n", "two tied above the first line's: the one that ends a line first"},
+        {"rwnwn", "\r\n", "two tied above the first line's: the one that ends a line first"},
+        {"nrwrw", "\r", "two tied above the first line's: the one that ends a line first"},
+    };
+    const std::map<char, std::string> line_end = {{'n', "\n"}, {'w', "\r\n"}, {'r', "\r"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ends) + ": " + c.why);
+        // The header, materials to make up the count, and a world with one poly.
+        std::vector<std::string> lines = {"AC3Db", "OBJECT world", "kids 1", "OBJECT poly", "kids 0"};
+        const std::string ends = c.ends;
+        lines.insert(lines.begin() + 1, ends.size() - lines.size(), "MATERIAL \"m\" rgb 1 1 1");
+        std::string text;
+        std::string with_name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += lines[i] + line_end.at(ends[i]);
+            with_name += lines[i] + line_end.at(ends[i]);
+            if (lines[i] == "OBJECT poly")
+                with_name += std::string("name \"n\"") + c.main;
+        }
+        AcReadResult read = hostsim::ac_read_text(text, "test.ac");
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_TRUE(read.warnings.empty());
+        EXPECT_EQ(hostsim::ac_main_line_end(read.file), c.main);
+        ASSERT_EQ(read.file.objects.size(), 2u);
+        read.file.objects[1].name = "n";
+        EXPECT_EQ(write_ok(read.file), with_name);
     }
 }
 

@@ -332,21 +332,60 @@ TEST(AcFields, TypeCodesAreWrittenAsTheirKindAndUnknownOnesAsPoly) {
 }
 
 TEST(AcFields, NamesRunFromTheFirstToTheLastQuoteAndQuotesAreWrittenAsSingleQuotes) {
-    const std::string text = "AC3Db\nOBJECT world\nkids 3\nOBJECT poly\nname \"say \"hi\"\"\nkids 0\n"
-                             "OBJECT poly\nname  bare words \nkids 0\nOBJECT poly\nname \"\"\nkids 0\n";
+    const std::string text = "AC3Db\nOBJECT world\nkids 4\nOBJECT poly\nname \"say \"hi\"\"\nkids 0\n"
+                             "OBJECT poly\nname  bare words \nkids 0\nOBJECT poly\nname \"\"\nkids 0\n"
+                             "OBJECT poly\nname \"only opened \nkids 0\n";
     AcFile file = read_ok(text);
-    ASSERT_EQ(file.objects.size(), 4u);
+    ASSERT_EQ(file.objects.size(), 5u);
     EXPECT_EQ(file.objects[1].name, std::string("say \"hi\""));
     EXPECT_EQ(file.objects[2].name, std::string("bare words"));
     EXPECT_EQ(file.objects[3].name, std::string());
+    EXPECT_EQ(file.objects[4].name, std::string("only opened"));
     EXPECT_EQ(write_ok(file), text) << "unchanged names must keep their lines";
 
     file.objects[1].name = "say \"bye\"";
     std::string saved = write_ok(file);
     EXPECT_NE(saved.find("name \"say 'bye'\"\n"), std::string::npos) << saved;
     AcFile back = read_ok(saved);
-    ASSERT_EQ(back.objects.size(), 4u);
+    ASSERT_EQ(back.objects.size(), 5u);
     EXPECT_EQ(back.objects[1].name, std::string("say 'bye'"));
+}
+
+// A name is one line: a line break in it, of any convention, is written as a space, or the
+// name would end at it and the rest be read as a line of its own.
+TEST(AcFields, ANameWithLineBreaksIsWrittenAsOneLineAndReadsBack) {
+    struct Case {
+        const char *name;
+        const char *read_back;
+    };
+    const Case cases[] = {
+        {"left\rwing", "left wing"},
+        {"left\r\nwing", "left  wing"},
+        {"left\nwing", "left wing"},
+        {"\rwing\r", " wing "},
+        {"\n\r", "  "},
+    };
+    for (const char *line_end : {"\n", "\r\n", "\r"}) {
+        const std::string end = line_end;
+        const std::string text = "AC3Db" + end + "OBJECT world" + end + "kids 1" + end + "OBJECT poly" + end +
+                                 "data 1" + end + "d" + end + "kids 0" + end;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::PrintToString(end) + " " + testing::PrintToString(std::string(c.name)));
+            AcFile file = read_ok(text);
+            ASSERT_EQ(file.objects.size(), 2u);
+            file.objects[1].name = c.name;
+            const std::string saved = write_ok(file);
+            EXPECT_NE(saved.find("OBJECT poly" + end + "name \"" + c.read_back + "\"" + end + "data 1"),
+                      std::string::npos)
+                << testing::PrintToString(saved);
+            AcReadResult back = hostsim::ac_read_text(saved, "test.ac");
+            ASSERT_TRUE(back.ok()) << back.error;
+            EXPECT_TRUE(back.warnings.empty());
+            ASSERT_EQ(back.file.objects.size(), 2u);
+            EXPECT_EQ(back.file.objects[1].name, std::string(c.read_back));
+            EXPECT_EQ(back.file.objects[1].data, std::string("d"));
+        }
+    }
 }
 
 TEST(AcFields, ObjectsMadeInMemoryAreWrittenCanonicallyAndReadBack) {
@@ -455,6 +494,11 @@ TEST(AcBadFiles, AreRefusedWithTheirLineAndReason) {
         {"AC3Db\nOBJECT poly\nkids 0\nOBJECT box\nkids 0\n", "test.ac:4: unknown object kind \"box\""},
         {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 9\r\nab\r\n",
          "test.ac:5: data count 9 runs past"},
+        // A file without its last line end is read as if it had one, but the count may not take it.
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\ndata 4\nabc", "test.ac:5: data count 4 runs past"},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 4\r\nabc",
+         "test.ac:5: data count 4 runs past"},
+        {"AC3Db\r\nOBJECT world\r\nkids 1\r\nOBJECT poly\r\ndata 1", "test.ac:5: data count 1 runs past"},
         {"AC3Db\rOBJECT world\rkids 1\rOBJECT poly\rname \"a\"\rOBJECT poly\rkids 0\r",
          "test.ac:4: missing kids"},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 99999999999999999999\nkids 0\n",
@@ -486,6 +530,8 @@ TEST(AcBadFiles, QuoteTheFileEscapedAndCut) {
         {"AC3Db\nOBJECT world\nkids 0\n" + std::string(100000, 'w') + "\n",
          "test.ac:4: unexpected text after the world: \"" + std::string(60, 'w') + "...\""},
         {"AC3Db\nOBJECT world\nkids x\x1b[m\n", "test.ac:3: kids count is not a number: \"x\\x1b[m\""},
+        {"AC3Db\nOBJECT world\nkids 1\nOBJECT po\x7fly\x7f\nkids 0\n",
+         "test.ac:4: unknown object kind \"po\\x7fly\\x7f\""},
         {"AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumsurf 1\nSURF 0x20\n\x9b"
          "31m\nkids 0\n",
          "test.ac:6: SURF without refs (found \"\\x9b31m\")"},

@@ -69,12 +69,13 @@ INSTANTIATE_TEST_SUITE_P(LayerNames, CleanTest, ::testing::ValuesIn(clean_cases)
                          [](const auto &test) { return "case" + std::to_string(test.index); });
 
 // Where a cut falls in a name of multi-byte characters: `pad` ASCII bytes and then `character`
-// over and over, cut to 100 bytes; the result keeps `kept` bytes.
+// over and over (just once when `once`), cut to 100 bytes; the result keeps `kept` bytes.
 struct CutCase {
     const char *what;
     std::size_t pad;
     std::string character;
     std::size_t kept;
+    bool once = false;
 };
 
 // Failures name the case, not its bytes.
@@ -99,6 +100,16 @@ const CutCase cut_cases[] = {
     {"a lead byte with no continuation", 99, "\xe2z", 100},
     {"an overlong form", 99, "\xc0\xaf", 100},
     {"a lone low surrogate", 99, "\xed\xb0\x80", 99},
+    // Forms that look like a sequence but are not one, at the limit: each byte stands alone.
+    {"an overlong three-byte form", 98, "\xe0\x80\xaf", 100},
+    {"the smallest three-byte form after the overlong ones", 98, "\xe0\xa0\x80", 98},
+    {"an overlong four-byte form", 97, "\xf0\x80\x80\xaf", 100},
+    {"a four-byte form past U+10FFFF", 97, "\xf4\x90\x80\x80", 100},
+    {"a three-byte form cut short by a letter", 98, "\xe2\x82z", 100},
+    // A surrogate's 3-byte form is one character; only a high one and a low one make a pair.
+    {"lone low surrogates, one ending at 100", 97, "\xed\xb0\x80", 100},
+    {"lone high surrogates, one ending at 100", 97, "\xed\xa0\xbd", 100},
+    {"a surrogate pair that ends the text across 100", 97, "\xed\xa0\xbd\xed\xb8\x80", 97, true},
 };
 
 class CutTest : public ::testing::TestWithParam<CutCase> {};
@@ -106,8 +117,9 @@ class CutTest : public ::testing::TestWithParam<CutCase> {};
 TEST_P(CutTest, CutsAtACharacterBoundary) {
     const CutCase &cut = GetParam();
     std::string typed(cut.pad, 'p');
-    while (typed.size() < 120)
+    do
         typed += cut.character;
+    while (!cut.once && typed.size() < 120);
     const std::string name = cleaned(typed.c_str());
     EXPECT_EQ(name.size(), cut.kept) << cut.what;
     EXPECT_EQ(name, typed.substr(0, cut.kept)) << cut.what;
