@@ -1,7 +1,8 @@
 // The little of a C++ runtime the plug-in needs when it is built for the Microsoft C++ ABI without
 // Microsoft's libraries (see "Building for Windows" in README.md): the DLL's entry point, which runs the
 // constructors of objects with static storage and, at unload, what was registered with atexit; the allocation
-// functions over the Universal C Runtime's malloc and free; std::nothrow; _purecall; _fltused.
+// functions the plug-in calls, over the Universal C Runtime's malloc and free; std::nothrow; _purecall;
+// _fltused.
 //
 // The plug-in is single-threaded (the host calls it from its interface thread only), and it is
 // compiled with -fno-threadsafe-statics, so no guard functions for local statics are needed.
@@ -25,8 +26,13 @@ const nothrow_t nothrow{};
 }  // namespace std
 
 // ---------------------------------------------------------------------------------------------
-// Allocation. The plug-in asks only through the no-throw forms; the throwing ones exist for the
-// deleting destructors the compiler makes, and, with no exceptions to throw, end the process.
+// Allocation. Every new-expression of the plug-in is new (std::nothrow), and it handles the null.
+// Built here (clang 14 for the Microsoft ABI, -fno-exceptions, no sized deallocation), the code the
+// compiler makes calls only operator delete(void *), from the deleting destructors (??_G), and
+// operator delete[](void *), from delete[]. Nothing calls the throwing operator new or new[] (a
+// deleting destructor calls delete, never new), the sized deletes, or the no-throw deletes (those run
+// only when a constructor throws), so none of them is defined: a plain new-expression in the plug-in
+// fails to link instead of shipping a path nothing has run.
 
 void *operator new(size_t size, const std::nothrow_t &) noexcept {
     return std::malloc(size == 0 ? 1 : size);
@@ -36,38 +42,11 @@ void *operator new[](size_t size, const std::nothrow_t &) noexcept {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void *operator new(size_t size) {
-    void *block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr)
-        std::abort();
-    return block;
-}
-
-void *operator new[](size_t size) {
-    return operator new(size);
-}
-
 void operator delete(void *block) noexcept {
     std::free(block);
 }
 
 void operator delete[](void *block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void *block, size_t) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void *block, size_t) noexcept {
-    std::free(block);
-}
-
-void operator delete(void *block, const std::nothrow_t &) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void *block, const std::nothrow_t &) noexcept {
     std::free(block);
 }
 
