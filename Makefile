@@ -72,10 +72,15 @@ windows-host:
 
 # The Windows plug-in's export and import tables, read back from the DLL: the four entry points,
 # the host's functions and Undoable under the Microsoft names of host/host-msvc.def, the UCRT.
+# Then, under Wine, a DLL linked as layer.p is, with the same runtime object, loaded and unloaded:
+# its static objects constructed at load, its atexit functions and their destructors run at unload.
 # Then one scenario through the same driver on both platforms, natively with the Linux build and
 # under Wine with the Windows build in the stand-in host: the transcripts must be the same.
 windows-check: windows windows-host deps
 	@scripts/check-windows-dll.sh --def host/host-msvc.def build-windows/layer.p
+	@cmake --build --preset windows --target static_lifetime
+	@scripts/run-static-lifetime.sh build-windows-host/static_lifetime_driver.exe \
+	    build-windows/static_lifetime.dll tests/standin/static_lifetime.expected
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default --target layer layer_script scenario_host
 	@scripts/run-scenario.sh build/scenario_host build/layer.p build-windows-host/ac3d.exe \

@@ -47,10 +47,39 @@ if(LAYER_MSVC_ABI)
         message(FATAL_ERROR "LAYER_UCRT_LIBRARY: no such file: ${LAYER_UCRT_LIBRARY} "
                             "(Debian package mingw-w64-x86-64-dev)")
     endif()
-    target_sources(layer PRIVATE ${CMAKE_SOURCE_DIR}/msvc/runtime.cpp)
-    target_link_options(layer PRIVATE -nostdlib -Wl,/NODEFAULTLIB -Wl,/ENTRY:layer_dll_entry
-        -Wl,/OPT:REF -Wl,/OPT:ICF)
-    target_link_libraries(layer PRIVATE "${LAYER_UCRT_LIBRARY}")
+    # The runtime is compiled once; the very object goes into layer.p and into the DLL that
+    # `make windows-check` loads and unloads under Wine to see static objects and atexit at work.
+    add_library(layer_msvc_runtime OBJECT ${CMAKE_SOURCE_DIR}/msvc/runtime.cpp)
+    target_compile_options(layer_msvc_runtime PRIVATE -fno-exceptions -fno-rtti)
+    layer_warnings(layer_msvc_runtime)
+    function(layer_link_msvc_module target)
+        target_link_libraries(${target} PRIVATE layer_msvc_runtime "${LAYER_UCRT_LIBRARY}")
+        target_link_options(${target} PRIVATE -nostdlib -Wl,/NODEFAULTLIB -Wl,/ENTRY:layer_dll_entry
+            -Wl,/OPT:REF -Wl,/OPT:ICF)
+    endfunction()
+    layer_link_msvc_module(layer)
+
+    # build-windows/static_lifetime.dll (not built by default): a module linked as layer.p is, whose
+    # static objects and atexit function report to the program that loads it,
+    # static_lifetime_driver.exe of the stand-in build (scripts/run-static-lifetime.sh). Its one
+    # import from that program comes through a library made from the program's export list.
+    set(driver_def_file ${CMAKE_SOURCE_DIR}/tests/standin/static_lifetime_driver.def)
+    set(driver_import_library ${CMAKE_BINARY_DIR}/static_lifetime_driver.lib)
+    add_custom_command(
+        OUTPUT ${driver_import_library}
+        COMMAND ${CMAKE_DLLTOOL} -m i386:x86-64 -d ${driver_def_file} -D static_lifetime_driver.exe
+                -l ${driver_import_library}
+        DEPENDS ${driver_def_file}
+        COMMENT "Making the import library of static_lifetime_driver.exe"
+        VERBATIM)
+    add_custom_target(static_lifetime_driver_import_library DEPENDS ${driver_import_library})
+    add_library(static_lifetime MODULE EXCLUDE_FROM_ALL
+        ${CMAKE_SOURCE_DIR}/tests/standin/static_lifetime.cpp)
+    target_compile_options(static_lifetime PRIVATE -fno-exceptions -fno-rtti)
+    layer_warnings(static_lifetime)
+    layer_link_msvc_module(static_lifetime)
+    add_dependencies(static_lifetime static_lifetime_driver_import_library)
+    target_link_libraries(static_lifetime PRIVATE ${driver_import_library})
 endif()
 
 if(LAYER_HOST_IMPORT_LIBRARY)

@@ -1,10 +1,14 @@
 // The little of a C++ runtime the plug-in needs when it is built for the Microsoft C++ ABI without
 // Microsoft's libraries (see "Building for Windows" in README.md): the DLL's entry point, which runs the
 // constructors of objects with static storage and, at unload, what was registered with atexit; the allocation
-// functions over the Universal C Runtime's malloc and free; std::nothrow; _purecall; _fltused.
+// functions the plug-in calls, over the Universal C Runtime's malloc and free; std::nothrow; _purecall;
+// _fltused.
 //
 // The plug-in is single-threaded (the host calls it from its interface thread only), and it is
 // compiled with -fno-threadsafe-statics, so no guard functions for local statics are needed.
+//
+// The same object is linked into tests/standin/static_lifetime.cpp's DLL, which `make windows-check`
+// loads and unloads under Wine to see its static objects and atexit functions run.
 #include <cstdlib>
 #include <new>
 
@@ -25,8 +29,13 @@ const nothrow_t nothrow{};
 }  // namespace std
 
 // ---------------------------------------------------------------------------------------------
-// Allocation. The plug-in asks only through the no-throw forms; the throwing ones exist for the
-// deleting destructors the compiler makes, and, with no exceptions to throw, end the process.
+// Allocation. Every new-expression of the plug-in is new (std::nothrow), and it handles the null.
+// Built here (clang 14 for the Microsoft ABI, -fno-exceptions, no sized deallocation), the code the
+// compiler makes calls only operator delete(void *), from the deleting destructors (??_G), and
+// operator delete[](void *), from delete[]. Nothing calls the throwing operator new or new[] (a
+// deleting destructor calls delete, never new), the sized deletes, or the no-throw deletes (those run
+// only when a constructor throws), so none of them is defined: a plain new-expression in the plug-in
+// fails to link instead of shipping a path nothing has run.
 
 void *operator new(size_t size, const std::nothrow_t &) noexcept {
     return std::malloc(size == 0 ? 1 : size);
@@ -34,17 +43,6 @@ void *operator new(size_t size, const std::nothrow_t &) noexcept {
 
 void *operator new[](size_t size, const std::nothrow_t &) noexcept {
     return std::malloc(size == 0 ? 1 : size);
-}
-
-void *operator new(size_t size) {
-    void *block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr)
-        std::abort();
-    return block;
-}
-
-void *operator new[](size_t size) {
-    return operator new(size);
 }
 
 void operator delete(void *block) noexcept {
@@ -55,52 +53,51 @@ void operator delete[](void *block) noexcept {
     std::free(block);
 }
 
-void operator delete(void *block, size_t) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void *block, size_t) noexcept {
-    std::free(block);
-}
-
-void operator delete(void *block, const std::nothrow_t &) noexcept {
-    std::free(block);
-}
-
-void operator delete[](void *block, const std::nothrow_t &) noexcept {
-    std::free(block);
-}
-
 // ---------------------------------------------------------------------------------------------
-// Constructors and destructors of objects with static storage.
+// Constructors and destructors of objects with static storage, arranged as the Microsoft runtime
+// arranges them and run by the Universal C Runtime's own functions, as its DLL startup code does.
 
 namespace {
 
-using StaticInitializer = void (*)(void);
+using StaticInitializer = void(__cdecl *)(void);
+using ExitFunction = int(__cdecl *)(void);
 
-// The compiler puts a pointer to each translation unit's initializer in section .CRT$XCU; the
-// linker sorts the .CRT$XC* sections by name, so these two bracket all of them.
+// The Universal C Runtime's table of functions to run at exit (ucrtbase.dll's layout).
+struct ExitTable {
+    ExitFunction *first;
+    ExitFunction *last;
+    ExitFunction *end;
+};
+
+}  // namespace
+
+extern "C" {
+// ucrtbase.dll (api-ms-win-crt-runtime-l1-1-0.dll): calls each non-null pointer of [first, last) in order.
+void __cdecl _initterm(const StaticInitializer *first, const StaticInitializer *last);
+// Empty the table; register a function at its end; run its functions last first, then free it.
+// Each returns 0 on success.
+int __cdecl _initialize_onexit_table(ExitTable *table);
+int __cdecl _register_onexit_function(ExitTable *table, ExitFunction function);
+int __cdecl _execute_onexit_table(ExitTable *table);
+}  // extern "C"
+
+namespace {
+
+// For each translation unit with objects to construct, the compiler puts a pointer to its
+// initializer in a section .CRT$XCU (.CRT$XCC, .CRT$XCL for #pragma init_seg). The linker sorts
+// the sections named .CRT$... by the text after the $ and lays them out as one section .CRT: these
+// two one-entry arrays, in .CRT$XCA and .CRT$XCZ, come before and after every initializer. The
+// linker may pad between the pieces with zeros; _initterm skips null entries, and so the brackets'
+// own nulls. The walk from one array into another happens in ucrtbase.dll: all the compiler sees
+// here is two addresses handed to a function it knows nothing of. The brackets are read-only data,
+// as the compiler's .CRT$XCU are.
 #pragma section(".CRT$XCA", read)
 #pragma section(".CRT$XCZ", read)
-__declspec(allocate(".CRT$XCA")) const StaticInitializer first_initializer = nullptr;
-__declspec(allocate(".CRT$XCZ")) const StaticInitializer last_initializer = nullptr;
+__declspec(allocate(".CRT$XCA")) const StaticInitializer initializers_begin[] = {nullptr};
+__declspec(allocate(".CRT$XCZ")) const StaticInitializer initializers_end[] = {nullptr};
 
-// The destructors registered through atexit, run in reverse order when the module is unloaded.
-constexpr int kMaxExitFunctions = 64;
-StaticInitializer exit_functions[kMaxExitFunctions];
-int exit_function_count = 0;
-
-void run_static_initializers() {
-    for (const StaticInitializer *at = &first_initializer + 1; at < &last_initializer; ++at) {
-        if (*at != nullptr)
-            (*at)();
-    }
-}
-
-void run_exit_functions() {
-    while (exit_function_count > 0)
-        exit_functions[--exit_function_count]();
-}
+// What this module registered with atexit, among them the destructors of its static objects.
+ExitTable exit_table;
 
 constexpr unsigned long kProcessDetach = 0;
 constexpr unsigned long kProcessAttach = 1;
@@ -110,20 +107,24 @@ constexpr unsigned long kProcessAttach = 1;
 extern "C" {
 
 // In a DLL, atexit registers with the module, not the process: what is registered runs when the
-// module is unloaded. Returns 0 when registered, non-zero when the table is full.
+// module is unloaded, last registered first. Returns 0 when registered, non-zero when not. The
+// table calls each function as returning int and ignores the result, which for a function that
+// returns nothing is only an unused register on x64.
 int __cdecl atexit(StaticInitializer function) {
-    if (exit_function_count == kMaxExitFunctions)
-        return 1;
-    exit_functions[exit_function_count++] = function;
-    return 0;
+    return _register_onexit_function(&exit_table, reinterpret_cast<ExitFunction>(function));
 }
 
-// The DLL's entry point (lld-link /entry). Returns non-zero: the module always loads.
+// The DLL's entry point (lld-link /entry). On attach, the exit table is made ready and then the
+// constructors run, in the linker's order; the module fails to load if the table cannot be made.
+// On detach (FreeLibrary, or the process ending), what atexit registered runs.
 int __stdcall layer_dll_entry(void *, unsigned long reason, void *) {
-    if (reason == kProcessAttach)
-        run_static_initializers();
-    else if (reason == kProcessDetach)
-        run_exit_functions();
+    if (reason == kProcessAttach) {
+        if (_initialize_onexit_table(&exit_table) != 0)
+            return 0;
+        _initterm(initializers_begin, initializers_end);
+    } else if (reason == kProcessDetach) {
+        _execute_onexit_table(&exit_table);
+    }
     return 1;
 }
 
