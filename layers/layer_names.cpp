@@ -91,21 +91,39 @@ void break_markers(char *name) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Finding name lines
+// Lines. A line ends at "\n", "\r\n" or a lone "\r" (texts written on any system, old Mac exporters
+// included), or at the text's end.
+
+bool is_line_end(char byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+// The offset where the line holding at ends: its line end's first byte, or the text's end.
+std::size_t line_end(const char *text, std::size_t at) {
+    while (text[at] != '\0' && !is_line_end(text[at]))
+        ++at;
+    return at;
+}
+
+// The length of the line end at end (from line_end): 2 for CR LF, 1 for LF or CR, 0 at the end.
+std::size_t line_end_length(const char *text, std::size_t end) {
+    if (text[end] == '\r' && text[end + 1] == '\n')
+        return 2;
+    return is_line_end(text[end]) ? 1 : 0;
+}
+
+// The length of the line end that ends just before at (at > 0 and text[at - 1] a line end).
+std::size_t line_end_length_before(const char *text, std::size_t at) {
+    return at >= 2 && text[at - 1] == '\n' && text[at - 2] == '\r' ? 2 : 1;
+}
 
 // Where a name line stands in its text, as offsets into it.
 struct NameLine {
     std::size_t start;       // the line's first byte (its first '/')
     std::size_t name_start;  // the name's first byte; equals name_end for an empty name
-    std::size_t name_end;    // the name's end: where the line end (a '\r' too) starts
-    std::size_t end;         // the '\n' that ends the line, or the text's length
+    std::size_t name_end;    // the name's end: where the line end starts
+    std::size_t end;         // the line end's first byte, or the text's length
 };
-
-// The offset of the '\n' that ends the line holding at, or of the text's end.
-std::size_t line_end(const char *text, std::size_t at) {
-    const char *newline = std::strchr(text + at, '\n');
-    return newline != nullptr ? static_cast<std::size_t>(newline - text) : at + std::strlen(text + at);
-}
 
 // Whether the line starting at start is a name line of layer; fills line when it is.
 bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line) {
@@ -117,13 +135,10 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
         return false;
     const std::size_t after = digit + 1;
     const std::size_t end = line_end(text, after);
-    // A '\r' right before the line's end is part of the line end (CR LF files), not of the name;
-    // at the text's end too, so that adding or removing a line after it does not change it.
-    const std::size_t content_end = end > after && text[end - 1] == '\r' ? end - 1 : end;
     line.start = start;
     line.end = end;
     // The line ends right after the digit: an empty name.
-    if (content_end == after) {
+    if (end == after) {
         line.name_start = after;
         line.name_end = after;
         return true;
@@ -131,20 +146,42 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
     if (text[after] != ' ')
         return false;
     line.name_start = after + 1;
-    line.name_end = content_end;
+    line.name_end = end;
     return true;
 }
 
-// The first name line of layer whose line starts at or after from (itself a line start).
-bool find_name_line(const char *text, std::size_t from, int layer, NameLine &line) {
-    for (std::size_t start = from;;) {
-        if (is_name_line(text, start, layer, line))
+// The first name line of layer whose line starts at or after from (itself a line start); index
+// (when not null) counts the lines before it, from the line at from.
+bool find_name_line(const char *text, std::size_t from, int layer, NameLine &line,
+                    std::size_t *index = nullptr) {
+    std::size_t lines = 0;
+    for (std::size_t start = from;; ++lines) {
+        if (is_name_line(text, start, layer, line)) {
+            if (index != nullptr)
+                *index = lines;
             return true;
+        }
         const std::size_t end = line_end(text, start);
         if (text[end] == '\0')
             return false;
-        start = end + 1;
+        start = end + line_end_length(text, end);
     }
+}
+
+// The offset where line number index (from 0) starts, or the text's length when the text has
+// fewer lines; *found says which.
+std::size_t line_start(const char *text, std::size_t index, bool *found) {
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < index; ++line) {
+        const std::size_t end = line_end(text, start);
+        if (text[end] == '\0') {
+            *found = false;
+            return end;
+        }
+        start = end + line_end_length(text, end);
+    }
+    *found = true;
+    return start;
 }
 
 bool is_layer(int layer) {
@@ -153,12 +190,6 @@ bool is_layer(int layer) {
 
 // ---------------------------------------------------------------------------------------------
 // Writing
-
-// A run of bytes of a text being assembled.
-struct Piece {
-    const char *bytes;
-    std::size_t length;
-};
 
 // The pieces one after the other, in a new NUL-terminated text from malloc, or null.
 template <std::size_t N> char *assemble(const Piece (&pieces)[N]) {
@@ -186,6 +217,29 @@ char *copy_of(const char *text) {
     return assemble(whole);
 }
 
+// The line end most of the text's lines end with; among those that end as many, the one that ends
+// a line first (so on a tie with it, the first line's); "\n" for a text with none. A line the
+// plug-in adds takes it, so that a text keeps its own convention.
+const char *main_line_end(const char *text) {
+    const char *const kinds[] = {"\n", "\r\n", "\r"};
+    std::size_t counts[] = {0, 0, 0};
+    std::size_t firsts[] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    for (std::size_t at = 0; text[at] != '\0'; ++at) {
+        if (!is_line_end(text[at]))
+            continue;
+        const std::size_t kind = text[at] == '\n' ? 0 : text[at + 1] == '\n' ? 1 : 2;
+        if (counts[kind]++ == 0)
+            firsts[kind] = at;
+        at += kind == 1 ? 1 : 0;
+    }
+    std::size_t best = 0;
+    for (std::size_t kind = 1; kind < 3; ++kind) {
+        if (counts[kind] > counts[best] || (counts[kind] == counts[best] && firsts[kind] < firsts[best]))
+            best = kind;
+    }
+    return kinds[best];
+}
+
 // The text with layer's first name line holding name, or with a line added for it.
 char *with_name_line(const char *text, int layer, const char *name, bool &changed) {
     const char digit_and_space[] = {static_cast<char>('0' + layer), ' '};
@@ -201,7 +255,9 @@ char *with_name_line(const char *text, int layer, const char *name, bool &change
     NameLine line{};
     if (!find_name_line(text, 0, layer, line)) {
         changed = true;
-        const Piece pieces[] = {{text, length}, {"\n", 1}, prefix, digit, {name, name_length}};
+        const char *separator = main_line_end(text);
+        const Piece pieces[] = {
+            {text, length}, {separator, std::strlen(separator)}, prefix, digit, {name, name_length}};
         return assemble(pieces);
     }
     // The same name on a line written the usual way gives the same bytes: nothing changes.
@@ -216,27 +272,86 @@ char *with_name_line(const char *text, int layer, const char *name, bool &change
     return assemble(pieces);
 }
 
-// The text without any name line of layer, each gone with the line end that went with it.
-char *without_name_lines(const char *text, int layer, bool &changed) {
+// The line before the one starting at start, without its line end; null bytes for the first line.
+Piece line_before(const char *text, std::size_t start) {
+    if (start == 0)
+        return Piece{nullptr, 0};
+    const std::size_t end = start - line_end_length_before(text, start);
+    std::size_t begin = end;
+    while (begin > 0 && !is_line_end(text[begin - 1]))
+        --begin;
+    return Piece{text + begin, end - begin};
+}
+
+// The start of the first line of text that reads exactly as line, or SIZE_MAX.
+std::size_t find_line(const char *text, Piece line) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line_end(text, start);
+        if (end - start == line.length && std::memcmp(text + start, line.bytes, line.length) == 0)
+            return start;
+        if (text[end] == '\0')
+            return SIZE_MAX;
+        start = end + line_end_length(text, end);
+    }
+}
+
+// The bytes a name line takes with it when it goes: the line and the line end after it, or, for
+// a last line, the line end before it (the one added with it). Offsets into text.
+struct Removal {
+    std::size_t from;
+    std::size_t to;
+    bool line_end_before;
+};
+
+Removal removal_of(const char *text, const NameLine &line) {
+    const std::size_t after = line_end_length(text, line.end);
+    if (after > 0 || line.start == 0)
+        return Removal{line.start, line.end + after, false};
+    return Removal{line.start - line_end_length_before(text, line.start), line.end, true};
+}
+
+// The text without any name line of layer (all of them, or only the first), each gone with the
+// line end that went with it; each removal noted in removed (when not null).
+char *without_name_lines(const char *text, int layer, bool only_first, bool &changed,
+                         RemovedNameLines *removed) {
     const std::size_t length = std::strlen(text);
     auto *result = static_cast<char *>(std::malloc(length + 1));
     if (result == nullptr)
         return nullptr;
-    std::size_t kept = 0;  // bytes of result so far: whole lines, each with its '\n'
+    std::size_t kept = 0;  // bytes of result so far
     std::size_t copied = 0;
+    std::size_t lines = 0;  // lines of text before copied
     NameLine line{};
-    while (copied < length && find_name_line(text, copied, layer, line)) {
-        std::memcpy(result + kept, text + copied, line.start - copied);
-        kept += line.start - copied;
-        changed = true;
-        if (text[line.end] == '\n') {
-            copied = line.end + 1;
-            continue;
+    std::size_t before = 0;
+    while (copied < length && find_name_line(text, copied, layer, line, &before)) {
+        const Removal gone = removal_of(text, line);
+        lines += before;
+        // A last line takes the line end before it. When that went with a line removed just
+        // before, it takes the one before that instead, which ends what is kept so far: as if
+        // each line had gone on its own, one after the other.
+        std::size_t drop = 0;
+        Piece taken{text + gone.from, gone.to - gone.from};
+        if (gone.line_end_before && gone.from < copied) {
+            drop = kept > 0 && is_line_end(result[kept - 1]) ? line_end_length_before(result, kept) : 0;
+            taken = Piece{text + line.start, line.end - line.start};
         }
-        // The last line: the '\n' before it was added with it (result ends in it, if anything).
-        if (kept > 0)
-            --kept;
-        copied = length;
+        const Piece line_end_taken{result + kept - drop, drop};
+        if (removed != nullptr && !removed->add(line_end_taken, taken, line_before(text, line.start), lines,
+                                                gone.line_end_before)) {
+            std::free(result);
+            return nullptr;
+        }
+        ++lines;  // the removed line itself
+        kept -= drop;
+        // A last line takes the line end before it, which is still to be copied or was dropped.
+        const std::size_t keep_to =
+            gone.line_end_before ? (gone.from < copied ? copied : gone.from) : line.start;
+        std::memcpy(result + kept, text + copied, keep_to - copied);
+        kept += keep_to - copied;
+        changed = true;
+        copied = gone.to;
+        if (gone.line_end_before || only_first)
+            break;
     }
     std::memcpy(result + kept, text + copied, length - copied);
     result[kept + length - copied] = '\0';
@@ -246,12 +361,21 @@ char *without_name_lines(const char *text, int layer, bool &changed) {
 }  // namespace
 
 char *clean_layer_name(const char *typed) {
+    return typed == nullptr ? clean_layer_name_bytes("", 0)
+                            : clean_layer_name_bytes(typed, std::strlen(typed));
+}
+
+char *clean_layer_name_bytes(const char *typed, std::size_t typed_length) {
     if (typed == nullptr)
         typed = "";
+    // A NUL ends the name, as it ends a typed one.
+    const auto *nul = static_cast<const char *>(std::memchr(typed, '\0', typed_length));
+    if (nul != nullptr)
+        typed_length = static_cast<std::size_t>(nul - typed);
     std::size_t begin = 0;
-    while (becomes_space(typed[begin]))
+    while (begin < typed_length && becomes_space(typed[begin]))
         ++begin;
-    std::size_t end = begin + std::strlen(typed + begin);
+    std::size_t end = typed_length;
     while (end > begin && becomes_space(typed[end - 1]))
         --end;
     std::size_t length = cut_length(typed + begin, end - begin, LAYER_NAME_MAX_BYTES);
@@ -270,6 +394,31 @@ char *clean_layer_name(const char *typed) {
     return name;
 }
 
+LayerName find_layer_name_line(const char *root_text, int layer) {
+    NameLine line{};
+    if (root_text == nullptr || !is_layer(layer) || !find_name_line(root_text, 0, layer, line))
+        return LayerName{nullptr, 0};
+    return LayerName{root_text + line.start, line.end - line.start};
+}
+
+char *with_layer_name_line(const char *root_text, int layer, const char *line, std::size_t length) {
+    const Piece whole{line, length};
+    if (root_text == nullptr) {
+        const Piece pieces[] = {whole};
+        return assemble(pieces);
+    }
+    const std::size_t text_length = std::strlen(root_text);
+    NameLine found{};
+    if (!is_layer(layer) || !find_name_line(root_text, 0, layer, found)) {
+        const char *separator = main_line_end(root_text);
+        const Piece pieces[] = {{root_text, text_length}, {separator, std::strlen(separator)}, whole};
+        return assemble(pieces);
+    }
+    const Piece pieces[] = {
+        {root_text, found.start}, whole, {root_text + found.end, text_length - found.end}};
+    return assemble(pieces);
+}
+
 LayerName find_layer_name(const char *root_text, int layer) {
     NameLine line{};
     if (root_text == nullptr || !is_layer(layer) || !find_name_line(root_text, 0, layer, line))
@@ -277,7 +426,8 @@ LayerName find_layer_name(const char *root_text, int layer) {
     return LayerName{root_text + line.name_start, line.name_end - line.name_start};
 }
 
-char *with_layer_name(const char *root_text, int layer, const char *clean_name, bool *changed) {
+char *with_layer_name(const char *root_text, int layer, const char *clean_name, bool *changed,
+                      RemovedNameLines *removed) {
     bool differs = false;
     char *result = nullptr;
     // Nothing to write, or no name to remove from no text: the text as it is.
@@ -288,8 +438,89 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
     else if (clean_name[0] != '\0')
         result = with_name_line(root_text, layer, clean_name, differs);
     else
-        result = without_name_lines(root_text, layer, differs);
+        result = without_name_lines(root_text, layer, false, differs, removed);
     if (changed != nullptr)
         *changed = differs;
+    return result;
+}
+
+char *without_first_layer_name(const char *root_text, int layer) {
+    bool changed = false;
+    if (!is_layer(layer))
+        return copy_of(root_text);
+    return without_name_lines(root_text, layer, true, changed, nullptr);
+}
+
+bool layer_name_is(const char *root_text, int layer, const char *name) {
+    const LayerName found = find_layer_name(root_text, layer);
+    if (found.text == nullptr || name == nullptr)
+        return found.text == nullptr && name == nullptr;
+    return found.length == std::strlen(name) && std::memcmp(found.text, name, found.length) == 0;
+}
+
+RemovedNameLines::~RemovedNameLines() {
+    std::free(lines_);
+    std::free(bytes_);
+}
+
+bool RemovedNameLines::add(Piece first, Piece second, Piece before, std::size_t line, bool line_end_before) {
+    void *lines = std::realloc(lines_, (count_ + 1) * sizeof(Line));
+    if (lines == nullptr)
+        return false;
+    lines_ = static_cast<Line *>(lines);
+    const std::size_t length = first.length + second.length;
+    void *grown = std::realloc(bytes_, size_ + length + before.length + 1);
+    if (grown == nullptr)
+        return false;
+    bytes_ = static_cast<char *>(grown);
+    char *at = bytes_ + size_;
+    const Piece pieces[] = {first, second, before};
+    for (const Piece &piece : pieces) {
+        if (piece.length > 0)
+            std::memcpy(at, piece.bytes, piece.length);
+        at += piece.length;
+    }
+    lines_[count_++] = Line{line, size_, length, before.length, before.bytes != nullptr, line_end_before};
+    size_ += length + before.length;
+    return true;
+}
+
+char *RemovedNameLines::restored_into(const char *text) const {
+    char *result = copy_of(text);
+    for (std::size_t at = 0; at < count_ && result != nullptr; ++at) {
+        const Line &gone = lines_[at];
+        Piece bytes{bytes_ + gone.offset, gone.length};
+        const Piece before{bytes_ + gone.offset + gone.length, gone.before_length};
+        const std::size_t length = std::strlen(result);
+        // Where it goes: after the line it came after, when one reads so; else at its number.
+        std::size_t position = SIZE_MAX;
+        if (gone.has_before) {
+            const std::size_t anchor = find_line(result, before);
+            if (anchor != SIZE_MAX) {
+                const std::size_t end = line_end(result, anchor);
+                position = gone.line_end_before ? end : end + line_end_length(result, end);
+            }
+        } else if (!gone.line_end_before) {
+            position = 0;
+        }
+        if (position == SIZE_MAX) {
+            bool found = true;
+            position = gone.line_end_before
+                           ? line_end(result, line_start(result, gone.line > 0 ? gone.line - 1 : 0, &found))
+                           : line_start(result, gone.line, &found);
+        }
+        Piece separator{"", 0};
+        if (!gone.line_end_before && position == length && position > 0 &&
+            !is_line_end(result[position - 1])) {
+            // At the end of a last line without a line end: one comes first.
+            separator = Piece{main_line_end(result), std::strlen(main_line_end(result))};
+            while (bytes.length > 0 && is_line_end(bytes.bytes[bytes.length - 1]))
+                --bytes.length;
+        }
+        const Piece pieces[] = {{result, position}, separator, bytes, {result + position, length - position}};
+        char *restored = assemble(pieces);
+        std::free(result);
+        result = restored;
+    }
     return result;
 }

@@ -1,11 +1,11 @@
 // Layer names, kept in the data text of the scene's root object: one line per named layer,
 // `//layername3 Wings and tail`. Pure text functions; nothing here touches the host.
 //
-// A name line starts at the text's start or right after a '\n', and is "//layername", the
+// A name line starts at the text's start or right after a line end, and is "//layername", the
 // layer's digit, then either a space followed by the name, or the line's end at once (an empty
-// name). A line ends at "\n" or at the text's end; a '\r' right before that belongs to the line
-// end (CR LF texts), not to the name. So `//layername12x` or `//layername3x` is no name line,
-// and neither is one that does not start its line. When a layer has several name lines, the
+// name). A line ends at "\n", "\r\n" or a lone "\r" (any mix, as the scene files the texts come
+// from), or at the text's end. So `//layername12x` or `//layername3x` is no name line, and
+// neither is one that does not start its line. When a layer has several name lines, the
 // first one counts. What a line reads as depends on that line alone: changing one layer's name
 // never changes what another layer's line reads as.
 #pragma once
@@ -30,6 +30,9 @@ constexpr std::size_t LAYER_NAME_MAX_BYTES = 100;
 // well-formed sequence counts as a character of its own, so invalid UTF-8 is cut between any
 // two of its bytes but never loses more than the bytes past the limit.
 char *clean_layer_name(const char *typed);
+// The same for length bytes at bytes (not NUL-terminated; null only with length 0), such as a
+// name read from a scene: what reaches the dialog is cleaned and cut as a typed name is.
+char *clean_layer_name_bytes(const char *bytes, std::size_t length);
 
 // A layer's name as it stands in a root data text: a view into that text, not a copy.
 struct LayerName {
@@ -43,17 +46,87 @@ struct LayerName {
 // clean_layer_name would have changed.
 LayerName find_layer_name(const char *root_text, int layer);
 
+// A run of bytes of a text: length bytes at bytes, not NUL-terminated.
+struct Piece {
+    const char *bytes;
+    std::size_t length;
+};
+
+// The name lines a removal took out (see with_layer_name), each with the line end that went with
+// it, the line before it and its line's number, so that the removal's undo can put each back
+// where it stood, after the same line, even when lines were added before it since.
+class RemovedNameLines {
+public:
+    RemovedNameLines() = default;
+    ~RemovedNameLines();
+    RemovedNameLines(const RemovedNameLines &) = delete;
+    RemovedNameLines &operator=(const RemovedNameLines &) = delete;
+
+    // Notes the bytes first and then second, taken out at line number line (from 0, in the text
+    // before any of them went), after the line before (null bytes: it was the first line);
+    // line_end_before: they are a last line and the line end before it. False when memory ran out.
+    bool add(Piece first, Piece second, Piece before, std::size_t line, bool line_end_before);
+    std::size_t size() const { return count_; }
+    // Forgets every noted line (keeps the memory).
+    void clear() {
+        count_ = 0;
+        size_ = 0;
+    }
+
+    // text (not null) with every noted line put back, in the order noted: right after the first
+    // line that reads as the line before it did (at the end of that line, for a last line that
+    // took the line end before it), or, when no line does, at its line number (at the text's end
+    // when the text has fewer lines, after a line end in the text's own convention). A new text
+    // from malloc, or null when memory ran out.
+    char *restored_into(const char *text) const;
+
+private:
+    struct Line {
+        std::size_t line;
+        std::size_t offset;  // into bytes_: the removed bytes, then the line before
+        std::size_t length;
+        std::size_t before_length;
+        bool has_before;
+        bool line_end_before;
+    };
+    Line *lines_ = nullptr;  // from malloc
+    std::size_t count_ = 0;
+    char *bytes_ = nullptr;  // from malloc
+    std::size_t size_ = 0;
+};
+
+// Layer's first name line in root_text, from its first byte to its line end (not included); text
+// null when there is none.
+LayerName find_layer_name_line(const char *root_text, int layer);
+
+// root_text (may be null) with layer's first name line made line (length bytes, a whole name line
+// without line end): it replaces that line's bytes up to its line end, or, when the layer has
+// none, is added as with_layer_name adds one. A new text from malloc, or null when memory ran out.
+char *with_layer_name_line(const char *root_text, int layer, const char *line, std::size_t length);
+
 // The root text with layer's (0..9) name set to clean_name (from clean_layer_name, not null):
 //  - a name replaces the layer's first name line, from its start to its line end (which stays),
-//    or, when the layer has none, adds one: "\n" and the line at the end of an existing text
-//    (even an empty one), the line alone when root_text is null;
+//    or, when the layer has none, adds one: a line end and the line at the end of an existing
+//    text (even an empty one), the line alone when root_text is null; the line end is the text's
+//    own kind, the one most of its lines end with (a tie: the one that ends a line first), "\n"
+//    for a text with none;
 //  - an empty name removes every name line of the layer, so that it reads as unnamed after,
-//    each with the line end after it, or, for a last line, the '\n' before it (the one added
-//    with it);
+//    each with the line end after it, or, for a last line, the line end before it (the one added
+//    with it); each noted in removed, when it is not null;
 //  - every other byte stays as it was.
 // Returns a new text from malloc (the caller frees it; root_text is not touched), or null when
 // memory ran out. When nothing changes (the same name again, an empty name for an unnamed
 // layer, a layer out of range) it returns a copy of root_text, or a new empty text for a null
 // root_text; *changed (when not null) says whether the text differs from root_text, so the
 // caller can leave the root object alone and record no step.
-char *with_layer_name(const char *root_text, int layer, const char *clean_name, bool *changed = nullptr);
+char *with_layer_name(const char *root_text, int layer, const char *clean_name, bool *changed = nullptr,
+                      RemovedNameLines *removed = nullptr);
+
+// root_text (not null) without layer's first name line, gone with its line end as an empty name
+// would take it. A new text from malloc (a copy when there is no such line), or null when memory
+// ran out.
+char *without_first_layer_name(const char *root_text, int layer);
+
+// True when layer's first name line in root_text (may be null) holds exactly name (null: the
+// layer has no name line).
+bool layer_name_is(const char *root_text, int layer, const char *name);

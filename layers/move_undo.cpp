@@ -65,7 +65,8 @@ bool make_marker_agree(const LayerTable &table, HostObject *object, int layer) {
     const char *text = ac_object_get_data(object);
     if (marked_layer(object) < 0)
         return true;
-    return set_text(object, without_marker(text), false);
+    // A text that is the marker alone was made for it: it goes with it.
+    return set_text(object, without_marker(text), std::strlen(text) == LAYER_MARKER_LENGTH + 1);
 }
 
 }  // namespace
@@ -142,15 +143,15 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved
         break;
     case MarkerChange::kLineAdded:
     case MarkerChange::kTextMade: {
-        const bool made = moved.change == MarkerChange::kTextMade;
         if (forward) {
-            // The text as the undo left it: none at all, or one without a marker.
-            if (made ? text != nullptr : text == nullptr || found >= 0)
+            // The undo left a text without a marker (or none at all); whatever was written into
+            // it since stays, and the marker is added again as the move added it.
+            if (found >= 0)
                 return TextOutcome::kLeft;
             written = LayerTable::record_marker(moved.object, text, moved.layer_after).kind !=
                       MarkerChange::kNoMemory;
         } else {
-            written = set_text(moved.object, without_marker(text), made);
+            written = set_text(moved.object, without_marker(text), moved.change == MarkerChange::kTextMade);
         }
         break;
     }

@@ -1,5 +1,6 @@
 // Naming a layer: a line in the root object's data text.
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "layers/layer_names.h"
@@ -18,18 +19,34 @@ void LayerTable::rename_layer(int layer, const char *typed_name) {
     const char *text = ac_object_get_data(root);
     bool changed = false;
     char *renamed = with_layer_name(text, layer, name, &changed);
+    // The line the name becomes, "//layername3 Wings"; none for an empty name, which removes it.
+    char *new_line = nullptr;
+    const std::size_t name_length = std::strlen(name);
+    const std::size_t new_length = name[0] != '\0' ? LAYER_NAME_PREFIX_LENGTH + 2 + name_length : 0;
+    if (renamed != nullptr && changed && name[0] != '\0') {
+        new_line = static_cast<char *>(std::malloc(new_length + 1));
+        if (new_line != nullptr) {
+            std::memcpy(new_line, LAYER_NAME_PREFIX, LAYER_NAME_PREFIX_LENGTH);
+            new_line[LAYER_NAME_PREFIX_LENGTH] = static_cast<char>('0' + layer);
+            new_line[LAYER_NAME_PREFIX_LENGTH + 1] = ' ';
+            std::memcpy(new_line + LAYER_NAME_PREFIX_LENGTH + 2, name, name_length + 1);
+        }
+    }
+    const bool out_of_memory = renamed == nullptr || (changed && name[0] != '\0' && new_line == nullptr);
+    std::free(renamed);
     std::free(name);
-    if (renamed == nullptr) {
+    if (out_of_memory) {
+        std::free(new_line);
         windows_message_dialog("layer : out of memory: the layer was not renamed");
         return;
     }
     // The same name again changes nothing: no step.
-    if (!changed) {
-        std::free(renamed);
+    if (!changed)
         return;
-    }
-    auto *record = new (std::nothrow) LayerRenameUndoable(root, text, renamed);
-    std::free(renamed);
+    const LayerName old_line = find_layer_name_line(text, layer);
+    auto *record = new (std::nothrow) LayerRenameUndoable(root, layer, old_line.text, old_line.length,
+                                                          new_line, new_length, text != nullptr);
+    std::free(new_line);
     if (record == nullptr || !record->ready()) {
         delete record;
         windows_message_dialog("layer : out of memory: the layer was not renamed");

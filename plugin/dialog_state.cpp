@@ -125,8 +125,12 @@ void publish_names(bool force) {
     std::size_t length = sizeof opening + 1;  // the opening, "]" and the NUL
     bool complete = true;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        // A name line written by hand may hold anything: what reaches the dialog is cleaned and
+        // cut as a typed name is (one line, at most 100 bytes, no marker).
         const LayerName name = find_layer_name(root_text, layer);
-        words[layer] = tcl_word_bytes(name.text, name.text != nullptr ? name.length : 0);
+        char *clean = clean_layer_name_bytes(name.text, name.text != nullptr ? name.length : 0);
+        words[layer] = clean != nullptr ? tcl_word_bytes(clean, std::strlen(clean)) : nullptr;
+        std::free(clean);
         complete = complete && words[layer] != nullptr;
         length += words[layer] != nullptr ? std::strlen(words[layer]) + 3 : 0;  // " i " and the word
     }

@@ -19,6 +19,12 @@ void on_selection_changed() {
     // A command publishes the marks itself when it ends, and its walk must not be disturbed.
     if (!marks_registered || command_running())
         return;
+    // A new or opened scene is reported as a selection change: the moment to let go of what
+    // belonged to the old one (its switches; with the use-data switch off, its members), before a
+    // new object takes over one of its handles.
+    if (LayerTable *table = existing_instance())
+        table->forget_replaced_scene();
+    publish_switches();
     publish_selection_marks();
     // A new or opened scene is reported as a selection change: its names reach the open dialog
     // at once, not at the next refresh.

@@ -165,10 +165,10 @@ const ReadCase read_cases[] = {
     {"CRLF line", "notes\r\n//layername3 Wings\r\nmore\r\n", 3, "Wings"},
     {"CRLF at the text's end", "//layername3 Wings\r\n", 3, "Wings"},
     {"a CR at the text's end is a line end", "//layername3 Wings\r", 3, "Wings"},
-    {"only one CR goes", "//layername3 Wings\r\r\n", 3, "Wings\r"},
+    {"a CR ends the line", "//layername3 Wings\r\r\n", 3, "Wings"},
     {"no space before a CR at the end", "//layername3\r", 3, ""},
-    {"CR and more is no name line", "//layername3\rWings", 3, nullptr},
-    {"inner CR stays", "//layername3 a\rb\n", 3, "a\rb"},
+    {"a lone CR after the digit: an empty name", "//layername3\rWings", 3, ""},
+    {"a lone CR ends the name", "//layername3 a\rb\n", 3, "a"},
     {"no space: empty name", "//layername3", 3, ""},
     {"no space before a line end", "//layername3\nnext", 3, ""},
     {"no space before CRLF", "//layername3\r\n", 3, ""},
@@ -178,7 +178,7 @@ const ReadCase read_cases[] = {
     {"letter after the digit", "//layername3x", 3, nullptr},
     {"layer 1 is not layer 12", "//layername12x\n//layername1 One", 1, "One"},
     {"not at a line start", "x //layername3 Wings", 3, nullptr},
-    {"after a lone CR is no line start", "x\r//layername3 Wings", 3, nullptr},
+    {"after a lone CR is a line start", "x\r//layername3 Wings", 3, "Wings"},
     {"indented is no name line", " //layername3 Wings", 3, nullptr},
     {"the first line counts", "//layername3 First\n//layername3 Second", 3, "First"},
     {"a false line before the real one", "//layername3x\n//layername3 Real", 3, "Real"},
@@ -229,10 +229,17 @@ const WriteCase write_cases[] = {
     {"empty text: a newline and the line", "", 3, "Wings", "\n//layername3 Wings", true},
     {"after text", "notes", 3, "Wings", "notes\n//layername3 Wings", true},
     {"after a final newline", "notes\n", 3, "Wings", "notes\n\n//layername3 Wings", true},
-    {"after a CRLF text", "a\r\nb\r\n", 3, "Wings", "a\r\nb\r\n\n//layername3 Wings", true},
+    {"after a CRLF text, in its convention", "a\r\nb\r\n", 3, "Wings", "a\r\nb\r\n\r\n//layername3 Wings",
+     true},
     {"after a marker", "//dlayer2", 7, "Seven", "//dlayer2\n//layername7 Seven", true},
     {"other layers stay", "//layername2 Two", 3, "Three", "//layername2 Two\n//layername3 Three", true},
     {"beside junk", "//layername31 x", 3, "Three", "//layername31 x\n//layername3 Three", true},
+    {"after a lone-CR text, in its convention", "a\rb", 5, "X", "a\rb\r//layername5 X", true},
+    {"after a mixed text, in the convention most lines end with", "a\nb\r\nc\r\n", 5, "X",
+     "a\nb\r\nc\r\n\r\n//layername5 X", true},
+    {"a tie goes to the first line's", "a\rb\nc", 5, "X", "a\rb\nc\r//layername5 X", true},
+    {"a tie without the first line's goes to the one that comes first", "a\r\nb\rc\nd\re\nf", 5, "X",
+     "a\r\nb\rc\nd\re\nf\r//layername5 X", true},
     // Replacing.
     {"the only line", "//layername3 Old", 3, "New", "//layername3 New", true},
     {"between others", "//layername2 Two\n//layername3 Old\n//layername4 Four", 3, "New",
@@ -241,6 +248,9 @@ const WriteCase write_cases[] = {
     {"no space", "//layername3\nrest", 3, "New", "//layername3 New\nrest", true},
     {"no space before CRLF", "//layername3\r\nrest", 3, "New", "//layername3 New\r\nrest", true},
     {"a CR at the text's end stays", "//layername3 Old\r", 3, "New", "//layername3 New\r", true},
+    {"in a lone-CR text every other line stays",
+     "//layername3 Wings\r//layername4 Tail\rexported by OldMacTool 2.1\r", 3, "Fuselage",
+     "//layername3 Fuselage\r//layername4 Tail\rexported by OldMacTool 2.1\r", true},
     {"only the first of several", "//layername3 A\n//layername3 B", 3, "New",
      "//layername3 New\n//layername3 B", true},
     {"the same name again", "x\n//layername3 Same\r\ny", 3, "Same", "x\n//layername3 Same\r\ny", false},
@@ -260,6 +270,8 @@ const WriteCase write_cases[] = {
      "//layername2 Two\n//layername4 Four", true},
     {"every line of the layer", "//layername3 A\nx\n//layername3 B\n//layername3 C", 3, "", "x", true},
     {"an empty name line", "//layername3\nrest", 3, "", "rest", true},
+    {"a line between lone CRs", "x\r//layername3 A\ry", 3, "", "x\ry", true},
+    {"a last line after a CRLF", "x\r\n//layername3 A", 3, "", "x", true},
     // Out of range: nothing.
     {"layer 10", "notes", 10, "Ten", "notes", false},
 };
@@ -303,6 +315,51 @@ TEST(LayerNames, ANameWrittenReadsBackAndItsRemovalRestoresTheText) {
             EXPECT_STREQ(removed.text, root) << layer;
         }
     }
+}
+
+// What an undone removal puts back: every line where it stood, byte for byte, whatever the line
+// ends, however many lines the layer had and wherever they stood.
+TEST(LayerNames, RemovedLinesGoBackWhereTheyStood) {
+    const char *roots[] = {
+        "//layername3 A",
+        "notes\n//layername3 A",
+        "//layername3 A\nx\n//layername3 B\n//layername3 C",
+        "a\r\n//layername3 Old\r\nb\r\n",
+        "x\r//layername3 A\ry\r//layername3 B",
+        "//layername3 A\n//layername3 B\n",
+        "\n//layername3 A",
+        "p\n//layername3 A\r\n//layername3 B\rq",
+    };
+    for (const char *root : roots) {
+        RemovedNameLines removed;
+        bool changed = false;
+        const Owned without(with_layer_name(root, 3, "", &changed, &removed));
+        ASSERT_NE(without.text, nullptr);
+        EXPECT_TRUE(changed) << root;
+        EXPECT_EQ(find_layer_name(without.text, 3).text, nullptr) << root;
+        const Owned back(removed.restored_into(without.text));
+        ASSERT_NE(back.text, nullptr);
+        EXPECT_STREQ(back.text, root);
+    }
+}
+
+// Lines added to the text since the removal stay, and the removed line goes back at its line.
+TEST(LayerNames, RemovedLinesGoBackAmongLinesAddedSince) {
+    RemovedNameLines removed;
+    const Owned without(with_layer_name("a\n//layername3 A\nb", 3, "", nullptr, &removed));
+    ASSERT_NE(without.text, nullptr);
+    EXPECT_STREQ(without.text, "a\nb");
+    const Owned back(removed.restored_into("a\nb\nchecked by QA"));
+    ASSERT_NE(back.text, nullptr);
+    EXPECT_STREQ(back.text, "a\n//layername3 A\nb\nchecked by QA");
+    // Lines put in front: it goes back after the line it came after, not at its old number.
+    const Owned after(removed.restored_into("new\nlines\na\nb"));
+    ASSERT_NE(after.text, nullptr);
+    EXPECT_STREQ(after.text, "new\nlines\na\n//layername3 A\nb");
+    // The line it came after gone: at its number again.
+    const Owned numbered(removed.restored_into("x\ny\nz"));
+    ASSERT_NE(numbered.text, nullptr);
+    EXPECT_STREQ(numbered.text, "x\n//layername3 A\ny\nz");
 }
 
 }  // namespace

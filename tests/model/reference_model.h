@@ -8,10 +8,12 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hostsim/scene.h"
+#include "layers/layer_names.h"
 #include "layers/layer_table.h"
 
 namespace model_test {
@@ -72,10 +74,14 @@ struct ModelStep {
     Isolation isolation_after;
     // kVisibility and kSwitches: the table they were made in, the only one they give switches to
     unsigned generation = 0;
-    // kRename: the root's data text before (had_root_text) and after
+    // kRename (and layer): the layer's first name line before and after (has_: there is one;
+    // none after: the name was removed), whether the root had a text, and what a removal took out
     bool had_root_text = false;
-    std::string root_before;
-    std::string root_after;
+    bool has_old_line = false;
+    std::string old_line;
+    bool has_new_line = false;
+    std::string new_line;
+    std::shared_ptr<RemovedNameLines> removed_lines;
 };
 
 class ReferenceModel {
@@ -187,6 +193,9 @@ private:
     void restore_switch_state(const ModelStep &step, bool after);
     // A command or an undo record makes a table when there is none: a new generation.
     void make_table_if_none();
+    // A rename step done again (forward) or undone, on the root's text as it is: only the layer's
+    // own line, and nothing when that line is not what the other direction left.
+    void replay_rename(ModelStep &step, bool forward);
     // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
     // A move record's undo (forward false) or redo: each object put back where the move found it
     // or left it, in the table of the moment (made if need be), and the bytes the move wrote into

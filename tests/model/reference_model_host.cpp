@@ -235,12 +235,9 @@ void ReferenceModel::undo_step(ModelStep &step) {
             ++reports_;
         return;
     }
-    case ModelStep::kRename: {
-        ModelObject &root = objects_[world_];
-        root.has_data = true;
-        root.data = step.had_root_text ? step.root_before : std::string();
+    case ModelStep::kRename:
+        replay_rename(step, false);
         return;
-    }
     }
 }
 
@@ -264,8 +261,7 @@ void ReferenceModel::redo_step(ModelStep &step) {
         apply_switches(step, step.switches_after);
         return;
     case ModelStep::kRename:
-        objects_[world_].has_data = true;
-        objects_[world_].data = step.root_after;
+        replay_rename(step, true);
         return;
     }
 }

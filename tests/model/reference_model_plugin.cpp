@@ -231,23 +231,59 @@ void ReferenceModel::rename(int layer, const std::string &typed) {
     ensure_table();
     if (!is_layer(layer))
         return;
-    ModelObject &root = objects_[world_];
+    const ModelObject &root = objects_[world_];
+    const char *text = root.has_data ? root.data.c_str() : nullptr;
     char *name = clean_layer_name(typed.c_str());
     bool changed = false;
-    char *renamed = with_layer_name(root.has_data ? root.data.c_str() : nullptr, layer, name, &changed);
-    std::free(name);
+    std::free(with_layer_name(text, layer, name, &changed));
     ModelStep step;
     step.kind = ModelStep::kRename;
     step.name = "Rename layer";
+    step.layer = layer;
     step.had_root_text = root.has_data;
-    step.root_before = root.data;
-    step.root_after = renamed != nullptr ? renamed : "";
-    std::free(renamed);
+    const LayerName old_line = find_layer_name_line(text, layer);
+    step.has_old_line = old_line.text != nullptr;
+    step.old_line = step.has_old_line ? std::string(old_line.text, old_line.length) : std::string();
+    step.has_new_line = name[0] != '\0';
+    step.new_line = std::string("//layername") + static_cast<char>('0' + layer) + " " + name;
+    step.removed_lines = std::make_shared<RemovedNameLines>();
+    std::free(name);
     if (!changed)
         return;
-    root.has_data = true;
-    root.data = step.root_after;
+    replay_rename(step, true);
     push_step(std::move(step));
+}
+
+void ReferenceModel::replay_rename(ModelStep &step, bool forward) {
+    ModelObject &root = objects_[world_];
+    const char *text = root.has_data ? root.data.c_str() : nullptr;
+    const bool from_exists = forward ? step.has_old_line : step.has_new_line;
+    const std::string &from = forward ? step.old_line : step.new_line;
+    const LayerName found = find_layer_name_line(text, step.layer);
+    const bool as_left =
+        found.text == nullptr ? !from_exists : from_exists && std::string(found.text, found.length) == from;
+    if (!as_left) {
+        messages_.push_back("layer : the name of layer " + std::to_string(step.layer) +
+                            " was edited since; left as it is");
+        return;
+    }
+    char *result = nullptr;
+    if (forward && step.has_new_line) {
+        result = with_layer_name_line(text, step.layer, step.new_line.c_str(), step.new_line.size());
+    } else if (forward) {
+        step.removed_lines = std::make_shared<RemovedNameLines>();
+        result = with_layer_name(text, step.layer, "", nullptr, step.removed_lines.get());
+    } else if (!step.has_old_line) {
+        result = without_first_layer_name(text, step.layer);
+    } else if (step.has_new_line) {
+        result = with_layer_name_line(text, step.layer, step.old_line.c_str(), step.old_line.size());
+    } else {
+        result = step.removed_lines->restored_into(text != nullptr ? text : "");
+    }
+    const bool none = !forward && !step.had_root_text && result[0] == '\0';
+    root.has_data = !none;
+    root.data = none ? std::string() : std::string(result);
+    std::free(result);
 }
 
 void ReferenceModel::settle() {
@@ -403,7 +439,7 @@ bool ReferenceModel::replay_move_text(ObjectId id, const ModelStep::Assignment &
     case MarkerChange::kTextMade: {
         const bool made = noted.change == MarkerChange::kTextMade;
         if (forward) {
-            if (made ? object.has_data : !object.has_data || marker != std::string::npos)
+            if (marker != std::string::npos)
                 return false;
             object.data = marker_rules::written(object.has_data, object.data, noted.after);
             object.has_data = true;
@@ -449,6 +485,8 @@ void ReferenceModel::replay_move(const ModelStep &step, bool forward) {
                     object.data = marker_rules::written(object.has_data, object.data, target);
                     object.has_data = true;
                 } else if (now >= 0) {
+                    // A text that is the marker alone goes with it.
+                    object.has_data = object.data.size() != 9;
                     object.data = marker_rules::without_marker(object.data);
                 }
             } else if (now != target) {
