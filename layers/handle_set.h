@@ -52,8 +52,13 @@ private:
 template <typename HandleAt> bool HandleSet::build(std::size_t count, HandleAt handle_at) {
     if (!allocate(count))
         return false;
-    for (std::size_t position = 0; position < count; ++position)
+    // The slots of a large set lie anywhere in memory: each is asked for a few handles ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kAhead < count)
+            prefetch(handle_at(position + kAhead));
         place(handle_at(position), position);
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "layers/late_queue.h"
 #include "layers/layer_marker.h"
+#include "layers/prefetch.h"
 #include "layers/scene_scan.h"
 
 namespace {
@@ -212,25 +214,45 @@ void LayerTable::take_census(unsigned layers, bool drop_dead) {
     const std::uint8_t census = next_census();
     const bool by_marker = markers_prove_membership();
     int met[LAYER_COUNT] = {};
+    const auto stamp = [census, &met](LayerNode *node) {
+        node->census = census;
+        ++met[node->layer];
+    };
+    // While markers prove membership, a member's data text is read a few members after the host
+    // handed it out, its memory asked for meanwhile: the texts of a large scene lie anywhere.
+    struct Marked {
+        LayerNode *node;
+        const char *text;
+    };
+    LateQueue<Marked, 8> marked;
+    const auto check_marker = [this, &stamp](const Marked &member) {
+        if (parse_marker(member.text) == member.node->layer)
+            stamp(member.node);
+        else
+            remove_node(member.node->layer, member.node);
+    };
     const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
                                     [&](HostObject *object) {
                                         LayerNode *node = index.find(object);
                                         if (node == nullptr)
                                             return true;
-                                        const int layer = node->layer;
-                                        if (checked(layer)) {
-                                            // Excluded: left unstamped, as if not in the scene.
-                                            if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
-                                                return true;
-                                            if (by_marker && read_marker(object) != layer) {
-                                                remove_node(layer, node);
-                                                return true;
-                                            }
+                                        if (!checked(node->layer)) {
+                                            stamp(node);
+                                            return true;
                                         }
-                                        node->census = census;
-                                        ++met[layer];
+                                        // Excluded: left unstamped, as if not in the scene.
+                                        if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
+                                            return true;
+                                        if (!by_marker) {
+                                            stamp(node);
+                                            return true;
+                                        }
+                                        const char *text = ac_object_get_data(object);
+                                        prefetch(text);
+                                        marked.push(Marked{node, text}, check_marker);
                                         return true;
                                     });
+    marked.drain(check_marker);
 
     // The nodes not met: in the layers asked about, they go (or, when the walk could not see the
     // whole scene, are asked about one by one); in the others they stay, unstamped. A layer whose

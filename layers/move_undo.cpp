@@ -7,6 +7,7 @@
 #include "layers/handle_set.h"
 #include "layers/layer_events.h"
 #include "layers/layer_table.h"
+#include "layers/scene_scan.h"
 
 namespace {
 
@@ -108,6 +109,20 @@ void LayerMoveUndoable::undo() {
 
 void LayerMoveUndoable::find_in_scene() {
     for (std::size_t at = 0; at < count_; ++at)
+        moved_[at].in_scene = false;
+    // The usual case first: the move walked the selection in the scene's order, and nothing it
+    // moved was deleted since, so the scene holds the noted objects in the order noted. One walk
+    // of the scene that meets them one after the other proves it, with no look-up at all.
+    std::size_t next = 0;
+    scan_scene([](const HostObject *) {},
+               [this, &next](const HostObject *object) {
+                   if (next < count_ && object == moved_[next].object)
+                       moved_[next++].in_scene = true;
+                   return next < count_;
+               });
+    if (next == count_)
+        return;
+    for (std::size_t at = 0; at < next; ++at)
         moved_[at].in_scene = false;
     const auto handle_at = [this](std::size_t at) { return moved_[at].object; };
     HandleSet noted;
