@@ -12,9 +12,10 @@ process to the next (where its memory landed), and noise only ever adds time.
 
 Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of README.md (created with
 just those two lines when missing), the time per object of each action at each scene size and
-the ratios the actions are held to: 1M over 100k for each (at most 12: linear), Rebuild over
-SceneWalk at 1M (at most 3: near the floor), the table's heap per member (at most 64 bytes) and
-the heap a move's undo record holds per moved object (at most 32 bytes).
+the ratios the actions are held to: 1M over 100k for each (at most 12, or 15 without a handle
+table: linear), Rebuild over SceneWalk at 1M (at most 3: near the floor), the table's heap per
+member (at most 64 bytes) and the heap a move's undo record holds per moved object (at most 32
+bytes).
 """
 
 import json
@@ -40,7 +41,11 @@ ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_Und
 
 TO_NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-LINEAR_LIMIT = 12.0
+# The largest size over the one before: at most this, for linear growth. The host without a
+# handle table answers more slowly once its tree outgrows the processor's cache, so it is held to
+# a little more.
+LINEAR_LIMITS = {"default": 12.0, "no-table": 15.0}
+LINEAR_LIMIT = LINEAR_LIMITS["default"]
 FLOOR_LIMIT = 3.0
 BYTES_LIMIT = 64.0
 RECORD_BYTES_LIMIT = 32.0
@@ -78,9 +83,9 @@ def verdict(ok):
     return "ok" if ok else "**over**"
 
 
-def growth_verdict(ratio, sizes_ratio):
+def growth_verdict(ratio, sizes_ratio, limit=LINEAR_LIMIT):
     """ok for linear growth; quadratic when the time grew with the square of the size."""
-    if ratio <= LINEAR_LIMIT:
+    if ratio <= limit:
         return "ok"
     if ratio >= sizes_ratio * sizes_ratio / 2:
         return "**quadratic**"
@@ -103,7 +108,7 @@ def render(context, runs, processes, section):
     lines.append("")
     header = ["Action"] + [f"{size:,}" for size in sizes]
     if big:
-        header.append(f"time {big:,} / {previous:,} (<= {LINEAR_LIMIT:g})")
+        header.append(f"time {big:,} / {previous:,} (<= {LINEAR_LIMITS[section]:g})")
     lines.append("| " + " | ".join(header) + " |")
     lines.append("|" + "|".join(["---"] + ["---:"] * (len(header) - 1)) + "|")
     for name in names:
@@ -115,7 +120,7 @@ def render(context, runs, processes, section):
             high, low = runs.get((name, big)), runs.get((name, previous))
             if high and low:
                 ratio = nanoseconds(high) / nanoseconds(low)
-                row.append(f"{ratio:.1f} {growth_verdict(ratio, big / previous)}")
+                row.append(f"{ratio:.1f} {growth_verdict(ratio, big / previous, LINEAR_LIMITS[section])}")
             else:
                 row.append("-")
         lines.append("| " + " | ".join(row) + " |")
