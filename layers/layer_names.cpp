@@ -150,13 +150,64 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
     return true;
 }
 
-// The first name line of layer whose line starts at or after from (itself a line start); index
+// Whether the line starting at start is a layer's lock line: the prefix, the layer's digit and
+// the line's end at once. Fills line (its name empty, at the line's end) when it is.
+bool is_lock_line(const char *text, std::size_t start, int layer, NameLine &line) {
+    if (std::strncmp(text + start, LAYER_LOCK_PREFIX, LAYER_LOCK_PREFIX_LENGTH) != 0)
+        return false;
+    const std::size_t digit = start + LAYER_LOCK_PREFIX_LENGTH;
+    if (text[digit] != static_cast<char>('0' + layer))
+        return false;
+    const std::size_t end = digit + 1;
+    if (text[end] != '\0' && !is_line_end(text[end]))
+        return false;
+    line = NameLine{start, end, end, end};
+    return true;
+}
+
+// Whether the line starting at start is a layer state's line, and, when state is not null, the
+// line of the state of that name. Fills line (the name from name_start to name_end) when it is.
+bool is_state_line(const char *text, std::size_t start, const char *state, NameLine &line) {
+    if (std::strncmp(text + start, LAYER_STATE_PREFIX, LAYER_STATE_PREFIX_LENGTH) != 0)
+        return false;
+    const char *switches = text + start + LAYER_STATE_PREFIX_LENGTH;
+    const char *locks = switches + LAYER_COUNT + 1;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (std::strchr("SH-", switches[layer]) == nullptr || switches[layer] == '\0')
+            return false;
+        if (std::strchr("L-", locks[layer]) == nullptr || locks[layer] == '\0')
+            return false;
+    }
+    if (switches[LAYER_COUNT] != ' ' || locks[LAYER_COUNT] != ' ')
+        return false;
+    const std::size_t name_start = static_cast<std::size_t>(locks + LAYER_COUNT + 1 - text);
+    const std::size_t end = line_end(text, name_start);
+    if (state != nullptr && (end - name_start != std::strlen(state) ||
+                             std::memcmp(text + name_start, state, end - name_start) != 0))
+        return false;
+    line = NameLine{start, name_start, end, end};
+    return true;
+}
+
+bool is_keyed_line(const char *text, std::size_t start, const RootLineKey &key, NameLine &line) {
+    switch (key.kind) {
+    case RootLineKey::kName:
+        return is_name_line(text, start, key.layer, line);
+    case RootLineKey::kLock:
+        return is_lock_line(text, start, key.layer, line);
+    case RootLineKey::kState:
+        return is_state_line(text, start, key.state, line);
+    }
+    return false;
+}
+
+// The first line of the key whose line starts at or after from (itself a line start); index
 // (when not null) counts the lines before it, from the line at from.
-bool find_name_line(const char *text, std::size_t from, int layer, NameLine &line,
-                    std::size_t *index = nullptr) {
+bool find_keyed_line(const char *text, std::size_t from, const RootLineKey &key, NameLine &line,
+                     std::size_t *index = nullptr) {
     std::size_t lines = 0;
     for (std::size_t start = from;; ++lines) {
-        if (is_name_line(text, start, layer, line)) {
+        if (is_keyed_line(text, start, key, line)) {
             if (index != nullptr)
                 *index = lines;
             return true;
@@ -166,6 +217,10 @@ bool find_name_line(const char *text, std::size_t from, int layer, NameLine &lin
             return false;
         start = end + line_end_length(text, end);
     }
+}
+
+bool find_name_line(const char *text, std::size_t from, int layer, NameLine &line) {
+    return find_keyed_line(text, from, RootLineKey::name(layer), line);
 }
 
 // The offset where line number index (from 0) starts, or the text's length when the text has
@@ -312,8 +367,8 @@ Removal removal_of(const char *text, const NameLine &line) {
 
 // The text without any name line of layer (all of them, or only the first), each gone with the
 // line end that went with it; each removal noted in removed (when not null).
-char *without_name_lines(const char *text, int layer, bool only_first, bool &changed,
-                         RemovedNameLines *removed) {
+char *without_keyed_lines(const char *text, const RootLineKey &key, bool only_first, bool &changed,
+                          RemovedNameLines *removed) {
     const std::size_t length = std::strlen(text);
     auto *result = static_cast<char *>(std::malloc(length + 1));
     if (result == nullptr)
@@ -323,7 +378,7 @@ char *without_name_lines(const char *text, int layer, bool only_first, bool &cha
     std::size_t lines = 0;  // lines of text before copied
     NameLine line{};
     std::size_t before = 0;
-    while (copied < length && find_name_line(text, copied, layer, line, &before)) {
+    while (copied < length && find_keyed_line(text, copied, key, line, &before)) {
         const Removal gone = removal_of(text, line);
         lines += before;
         // A last line takes the line end before it. When that went with a line removed just
@@ -394,14 +449,14 @@ char *clean_layer_name_bytes(const char *typed, std::size_t typed_length) {
     return name;
 }
 
-LayerName find_layer_name_line(const char *root_text, int layer) {
+LayerName find_root_line(const char *root_text, const RootLineKey &key) {
     NameLine line{};
-    if (root_text == nullptr || !is_layer(layer) || !find_name_line(root_text, 0, layer, line))
+    if (root_text == nullptr || !key.valid() || !find_keyed_line(root_text, 0, key, line))
         return LayerName{nullptr, 0};
     return LayerName{root_text + line.start, line.end - line.start};
 }
 
-char *with_layer_name_line(const char *root_text, int layer, const char *line, std::size_t length) {
+char *with_root_line(const char *root_text, const RootLineKey &key, const char *line, std::size_t length) {
     const Piece whole{line, length};
     if (root_text == nullptr) {
         const Piece pieces[] = {whole};
@@ -409,7 +464,7 @@ char *with_layer_name_line(const char *root_text, int layer, const char *line, s
     }
     const std::size_t text_length = std::strlen(root_text);
     NameLine found{};
-    if (!is_layer(layer) || !find_name_line(root_text, 0, layer, found)) {
+    if (!key.valid() || !find_keyed_line(root_text, 0, key, found)) {
         const char *separator = main_line_end(root_text);
         const Piece pieces[] = {{root_text, text_length}, {separator, std::strlen(separator)}, whole};
         return assemble(pieces);
@@ -417,6 +472,69 @@ char *with_layer_name_line(const char *root_text, int layer, const char *line, s
     const Piece pieces[] = {
         {root_text, found.start}, whole, {root_text + found.end, text_length - found.end}};
     return assemble(pieces);
+}
+
+char *without_root_lines(const char *root_text, const RootLineKey &key, bool only_first, bool *changed,
+                         RemovedNameLines *removed) {
+    bool differs = false;
+    char *result = root_text == nullptr || !key.valid()
+                       ? copy_of(root_text)
+                       : without_keyed_lines(root_text, key, only_first, differs, removed);
+    if (changed != nullptr)
+        *changed = differs;
+    return result;
+}
+
+LayerName find_layer_name_line(const char *root_text, int layer) {
+    return find_root_line(root_text, RootLineKey::name(layer));
+}
+
+char *with_layer_name_line(const char *root_text, int layer, const char *line, std::size_t length) {
+    return with_root_line(root_text, RootLineKey::name(layer), line, length);
+}
+
+bool layer_locked(const char *root_text, int layer) {
+    return find_root_line(root_text, RootLineKey::lock(layer)).text != nullptr;
+}
+
+std::size_t layer_state_count(const char *root_text) {
+    std::size_t count = 0;
+    while (layer_state_at(root_text, count).name.text != nullptr)
+        ++count;
+    return count;
+}
+
+LayerState layer_state_at(const char *root_text, std::size_t index) {
+    LayerState state{{nullptr, 0}, nullptr, nullptr};
+    if (root_text == nullptr)
+        return state;
+    NameLine line{};
+    std::size_t start = 0;
+    for (std::size_t found = 0;; ++found) {
+        if (!find_keyed_line(root_text, start, RootLineKey::state_named(nullptr), line))
+            return state;
+        if (found == index)
+            break;
+        start = line.end + line_end_length(root_text, line.end);
+        if (root_text[line.end] == '\0')
+            return state;
+    }
+    state.name = LayerName{root_text + line.name_start, line.name_end - line.name_start};
+    state.switches = root_text + line.start + LAYER_STATE_PREFIX_LENGTH;
+    state.locks = state.switches + LAYER_COUNT + 1;
+    return state;
+}
+
+LayerState find_layer_state(const char *root_text, const char *name) {
+    LayerState state{{nullptr, 0}, nullptr, nullptr};
+    NameLine line{};
+    if (root_text == nullptr || name == nullptr ||
+        !find_keyed_line(root_text, 0, RootLineKey::state_named(name), line))
+        return state;
+    state.name = LayerName{root_text + line.name_start, line.name_end - line.name_start};
+    state.switches = root_text + line.start + LAYER_STATE_PREFIX_LENGTH;
+    state.locks = state.switches + LAYER_COUNT + 1;
+    return state;
 }
 
 LayerName find_layer_name(const char *root_text, int layer) {
@@ -438,7 +556,7 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
     else if (clean_name[0] != '\0')
         result = with_name_line(root_text, layer, clean_name, differs);
     else
-        result = without_name_lines(root_text, layer, false, differs, removed);
+        result = without_keyed_lines(root_text, RootLineKey::name(layer), false, differs, removed);
     if (changed != nullptr)
         *changed = differs;
     return result;
@@ -448,7 +566,7 @@ char *without_first_layer_name(const char *root_text, int layer) {
     bool changed = false;
     if (!is_layer(layer))
         return copy_of(root_text);
-    return without_name_lines(root_text, layer, true, changed, nullptr);
+    return without_keyed_lines(root_text, RootLineKey::name(layer), true, changed, nullptr);
 }
 
 bool layer_name_is(const char *root_text, int layer, const char *name) {

@@ -16,6 +16,28 @@
 constexpr const char LAYER_NAME_PREFIX[] = "//layername";
 constexpr std::size_t LAYER_NAME_PREFIX_LENGTH = sizeof(LAYER_NAME_PREFIX) - 1;
 
+// What opens a lock line: the layer's digit follows, and nothing after it. A locked layer has one.
+constexpr const char LAYER_LOCK_PREFIX[] = "//layerlock";
+constexpr std::size_t LAYER_LOCK_PREFIX_LENGTH = sizeof(LAYER_LOCK_PREFIX) - 1;
+
+// What opens a layer state's line: `//layerstate SH--S----- ---L------ Review`, each layer's
+// switch (S shown, H hidden, - not set), a space, each layer's lock (L locked, - not), a space and
+// the state's name, to the line's end.
+constexpr const char LAYER_STATE_PREFIX[] = "//layerstate ";
+constexpr std::size_t LAYER_STATE_PREFIX_LENGTH = sizeof(LAYER_STATE_PREFIX) - 1;
+
+// Which line of the root text: a layer's name line or lock line, or a layer state's line.
+struct RootLineKey {
+    enum Kind { kName, kLock, kState };
+    Kind kind;
+    int layer;          // kName, kLock: 0..9
+    const char *state;  // kState: the state's name; null for any state's line
+    static RootLineKey name(int layer) { return RootLineKey{kName, layer, nullptr}; }
+    static RootLineKey lock(int layer) { return RootLineKey{kLock, layer, nullptr}; }
+    static RootLineKey state_named(const char *state) { return RootLineKey{kState, 0, state}; }
+    bool valid() const { return kind == kState || (layer >= 0 && layer < 10); }
+};
+
 // The longest name, in bytes.
 constexpr std::size_t LAYER_NAME_MAX_BYTES = 100;
 
@@ -94,6 +116,36 @@ private:
     char *bytes_ = nullptr;  // from malloc
     std::size_t size_ = 0;
 };
+
+// The first line of the key in root_text (may be null), from its first byte to its line end (not
+// included); text null when there is none.
+LayerName find_root_line(const char *root_text, const RootLineKey &key);
+
+// root_text (may be null) with the key's first line made line (length bytes, without line end):
+// it replaces that line's bytes up to its line end, or, when there is none, is added as
+// with_layer_name adds a name line. A new text from malloc, or null when memory ran out.
+char *with_root_line(const char *root_text, const RootLineKey &key, const char *line, std::size_t length);
+
+// root_text (may be null) without the key's lines (only_first: its first), each gone with its line
+// end as a removed name line goes, each noted in removed when it is not null; *changed (when not
+// null) says whether any went. A new text from malloc, or null when memory ran out.
+char *without_root_lines(const char *root_text, const RootLineKey &key, bool only_first, bool *changed,
+                         RemovedNameLines *removed);
+
+// True when root_text (may be null) holds layer's lock line.
+bool layer_locked(const char *root_text, int layer);
+
+// A layer state's line in a root text: views into it.
+struct LayerState {
+    LayerName name;        // text null: no such state
+    const char *switches;  // LAYER_COUNT characters: S, H or -
+    const char *locks;     // LAYER_COUNT characters: L or -
+};
+// The number of state lines in root_text (may be null), and the one at index, in line order.
+std::size_t layer_state_count(const char *root_text);
+LayerState layer_state_at(const char *root_text, std::size_t index);
+// The first state line named name.
+LayerState find_layer_state(const char *root_text, const char *name);
 
 // Layer's first name line in root_text, from its first byte to its line end (not included); text
 // null when there is none.

@@ -1,8 +1,10 @@
 // Naming a layer: a line in the root object's data text.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "layers/layer_events.h"
 #include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "layers/rename_undo.h"
@@ -44,10 +46,15 @@ void LayerTable::rename_layer(int layer, const char *typed_name) {
     if (!changed)
         return;
     const LayerName old_line = find_layer_name_line(text, layer);
-    auto *record = new (std::nothrow) LayerRenameUndoable(root, layer, old_line.text, old_line.length,
-                                                          new_line, new_length, text != nullptr);
+    auto *edit = new (std::nothrow) RootLineEdit(root, RootLineKey::name(layer), old_line.text,
+                                                 old_line.length, new_line, new_length, text != nullptr);
     std::free(new_line);
+    char left[80];
+    std::snprintf(left, sizeof left, "layer : the name of layer %d was edited since; left as it is", layer);
+    auto *record = edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left, kNamesChanged) : nullptr;
     if (record == nullptr || !record->ready()) {
+        if (record == nullptr)
+            delete edit;
         delete record;
         windows_message_dialog("layer : out of memory: the layer was not renamed");
         return;

@@ -1,50 +1,31 @@
-// The undo step for naming a layer.
+// The undo step for a line of the root's data text alone: naming a layer, saving or deleting a
+// layer state.
 #pragma once
 
-#include <cstddef>
-
 #include "host/host.h"
-#include "layers/layer_names.h"
+#include "layers/root_line_edit.h"
 
-// Names a layer in the root object's data text, as one step of the host's undo history. The step
-// changes only the layer's own name line, in the text as it stands when it runs: its undo takes
-// out the line it added, puts back the line it replaced, or puts back the lines it removed, each
-// where it stood; its redo does the rename again. Every other byte, whoever wrote it since, stays.
-// When the layer's line is no longer what the step left (edited since), the text is left as it is
-// and the status line says so. A root that had no text before the step has none after its undo.
-class LayerRenameUndoable : public Undoable {
+// One RootLineEdit as one step of the host's undo history: renaming a layer, saving a layer state,
+// deleting one. When the line was edited since, the status line says so (left_message).
+class RootLineUndoable : public Undoable {
 public:
-    // The rename of layer in root's text: old_line is the layer's first name line before it
-    // (old_length bytes, no line end; null: none), new_line the line it becomes (null: the name
-    // is removed, with every line of the layer). Copies both. Check ready() before handing the
-    // record over.
-    LayerRenameUndoable(HostObject *root, int layer, const char *old_line, std::size_t old_length,
-                        const char *new_line, std::size_t new_length, bool had_text);
-    ~LayerRenameUndoable() override;
-    // False when memory for the copies ran out: the record must then be deleted, not added.
-    bool ready() const { return ready_; }
+    // Takes over edit (from new); left_message is copied. changes: what the undo and redo change,
+    // for the dialog (LayerChange bits).
+    RootLineUndoable(RootLineEdit *edit, const char *left_message, unsigned changes);
+    ~RootLineUndoable() override;
+    // False when memory ran out making it: the record must then be deleted, not added.
+    bool ready() const { return edit_ != nullptr && edit_->ready() && left_message_ != nullptr; }
     void execute() override;
     void undo() override;
 
-    LayerRenameUndoable(const LayerRenameUndoable &) = delete;
-    LayerRenameUndoable &operator=(const LayerRenameUndoable &) = delete;
+    RootLineUndoable(const RootLineUndoable &) = delete;
+    RootLineUndoable &operator=(const RootLineUndoable &) = delete;
 
 private:
-    // Renames again (forward) or undoes the rename, in the root's text as it is now.
     void replay(bool forward);
-    // The text the step leaves text as (forward) or as its undo leaves it, or null when memory ran
-    // out; *left when text no longer holds what the other direction left (null returned, nothing
-    // to do).
-    char *replayed(const char *text, bool forward, bool *left);
 
-    HostObject *root_;
-    int layer_;
-    char *old_line_;  // from malloc; null: the layer had no name line
-    std::size_t old_length_;
-    char *new_line_;  // from malloc; null: the step removes the name
-    std::size_t new_length_;
-    RemovedNameLines removed_;  // the lines a removal took out, for its undo
-    bool had_text_;
-    bool ready_;
+    RootLineEdit *edit_;
+    char *left_message_;  // from malloc
+    unsigned changes_;
     bool performed_ = false;  // execute ran once: a later one is the host's redo
 };
