@@ -7,6 +7,7 @@
 #include "layers/forest_walk.h"
 #include "layers/late_queue.h"
 #include "layers/layer_marker.h"
+#include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "layers/layer_walks.h"
 #include "layers/move_undo.h"
@@ -87,6 +88,12 @@ void LayerTable::move_selection_to_layer(int layer) {
         complete = complete && !walk.incomplete();
     }
     list_free(&selection);
+    // Moved into a locked layer, the objects leave the selection.
+    if (layer_locked(ac_object_get_data(ac_get_world()), layer)) {
+        bool locked[LAYER_COUNT] = {};
+        locked[layer] = true;
+        unselect_members(locked);
+    }
     // Every object visited is in the layer now: its mark goes with one walk over the layer.
     for (LayerNode *node = heads[layer]; node != nullptr; node = node->next)
         node->visited = 0;
@@ -125,6 +132,11 @@ void LayerTable::set_layer_visibility(int layer, bool show) {
 void LayerTable::select_layer(int layer, bool select) {
     if (!is_layer(layer))
         return;
+    // A locked layer's members never join the selection: nothing happens, no step.
+    if (select && layer_locked(ac_object_get_data(ac_get_world()), layer)) {
+        display_message("layer : layer %d is locked", layer);
+        return;
+    }
     // The step is recorded before anything changes, even for a layer with no live member.
     add_undoable_change_selection("change selection");
 

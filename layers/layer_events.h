@@ -8,7 +8,7 @@
 enum LayerChange : unsigned {
     kMembershipChanged = 1U,  // members moved between layers: the counts
     kSwitchesChanged = 2U,    // layers shown or hidden: the switches
-    kNamesChanged = 4U,       // the root's data text: the names
+    kRootTextChanged = 4U,    // the root's data text: names, locks, layer states
 };
 
 // The listener; null for none (the default). Nothing is owned.

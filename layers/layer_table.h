@@ -36,7 +36,11 @@ bool is_live(HostObject *object);
 // to tell an object's visibility, so the plug-in keeps this itself.
 enum class LayerSwitch : unsigned char { kUnset, kShown, kHidden };
 
-// The layer isolated by the last isolate, and every layer's switch from before it; layer -1: none.
+// The isolation's layer when the last isolate was of the selection's layers.
+constexpr int kSelectionIsolated = LAYER_COUNT;
+
+// The layer isolated by the last isolate (kSelectionIsolated: the selection's layers), and every
+// layer's switch from before it; layer -1: none.
 struct Isolation {
     int layer = -1;
     LayerSwitch switches_before[LAYER_COUNT] = {};
@@ -131,6 +135,20 @@ public:
     void show_all_layers();
     // Names the layer in the root object's data text, as one step; an empty name removes it.
     void rename_layer(int layer, const char *typed_name);
+    // Locks (lock true) or unlocks the layer, as one step: a line in the root object's data text.
+    // A locked layer's members are kept out of the selection. The state it has already: nothing.
+    void lock_layer(int layer, bool lock);
+    // Unselects every selected member of the layers marked in layers; returns how many.
+    int unselect_members(const bool (&layers)[LAYER_COUNT]);
+    // Layer states, lines in the root object's data text: every layer's switch and lock under a
+    // name. Save and delete are one step each, restore too; an unknown name says so and records
+    // nothing. The name is cleaned as a layer name is.
+    void save_layer_state(const char *typed_name);
+    void restore_layer_state(const char *typed_name);
+    void delete_layer_state(const char *typed_name);
+    // Shows every layer that holds a selected object and hides every other layer with members, as
+    // one step; the same again gives the other layers back their switches from before.
+    void isolate_selection();
     void select_layer(int layer, bool select);
     void write_all_markers();
     // Rebuilds the layers from the markers below root. With the switch on the markers are the

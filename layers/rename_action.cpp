@@ -51,7 +51,8 @@ void LayerTable::rename_layer(int layer, const char *typed_name) {
     std::free(new_line);
     char left[80];
     std::snprintf(left, sizeof left, "layer : the name of layer %d was edited since; left as it is", layer);
-    auto *record = edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left, kNamesChanged) : nullptr;
+    auto *record =
+        edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left, kRootTextChanged) : nullptr;
     if (record == nullptr || !record->ready()) {
         if (record == nullptr)
             delete edit;

@@ -98,3 +98,48 @@ void LayerTable::show_all_layers() {
         state = LayerSwitch::kShown;
     add_switches_step("Show all layers", members, *this, after);
 }
+
+void LayerTable::isolate_selection() {
+    // The layers holding a selected object: the selection is the host's, so in the scene.
+    bool holds[LAYER_COUNT] = {};
+    bool any = false;
+    List *selection = ac_selection_get_objects();
+    for (List *item = selection; item != nullptr; item = item->next) {
+        const int layer = membership_of_selected(static_cast<HostObject *>(item->data));
+        if (layer >= 0) {
+            holds[layer] = true;
+            any = true;
+        }
+    }
+    list_free(&selection);
+    if (!any)
+        return;
+
+    take_census(kAllLayers, true);
+    List *members[LAYER_COUNT];
+    for (int each = 0; each < LAYER_COUNT; ++each)
+        members[each] = member_list(each);
+    const SwitchState &before = switch_state_;
+    SwitchState after = before;
+    after.isolation = Isolation();
+    // Pressed again: the other layers get their switches back by isolate's own rule.
+    if (before.isolation.layer == kSelectionIsolated) {
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            if (before.isolation.switches_before[each] == LayerSwitch::kHidden)
+                after.switches[each] = LayerSwitch::kHidden;
+            else if (before.switches[each] == LayerSwitch::kHidden)
+                after.switches[each] = LayerSwitch::kShown;
+        }
+        add_switches_step("Restore layers", members, *this, after);
+        return;
+    }
+    after.isolation.layer = kSelectionIsolated;
+    for (int each = 0; each < LAYER_COUNT; ++each) {
+        after.isolation.switches_before[each] = before.switches[each];
+        if (holds[each])
+            after.switches[each] = LayerSwitch::kShown;
+        else if (members[each] != nullptr)
+            after.switches[each] = LayerSwitch::kHidden;
+    }
+    add_switches_step("Isolate selected layers", members, *this, after);
+}

@@ -1,14 +1,17 @@
-// The command scope and the deferred refresh.
+// The command scope and the work that waits for it.
 #include "plugin/command_scope.h"
-
-#include "plugin/dialog_updates.h"
-#include "plugin/refresh.h"
 
 namespace {
 
 // How many command scopes are open.
 int command_depth = 0;
-bool refresh_due = false;
+
+// The work waiting for the command to end; there are only a few kinds of it.
+constexpr int kMaxWaiting = 4;
+void (*waiting[kMaxWaiting])() = {};
+int waiting_count = 0;
+
+void (*command_end)() = nullptr;
 
 }  // namespace
 
@@ -17,14 +20,16 @@ CommandScope::CommandScope() {
 }
 
 CommandScope::~CommandScope() {
-    // The deferred refresh runs inside the scope still, so that nothing it causes nests another.
-    if (command_depth == 1 && refresh_due) {
-        refresh_due = false;
-        refresh_layers();
+    // The waiting work runs inside the scope still, so that nothing it causes nests another; work
+    // it asks for runs too, after it.
+    if (command_depth == 1) {
+        for (int at = 0; at < waiting_count; ++at)
+            waiting[at]();
+        waiting_count = 0;
+        // Whatever the command changed, the dialog shows it.
+        if (command_end != nullptr)
+            command_end();
     }
-    // Whatever the command changed, the dialog shows it.
-    if (command_depth == 1)
-        publish_after_command();
     --command_depth;
 }
 
@@ -32,6 +37,15 @@ bool command_running() {
     return command_depth > 0;
 }
 
-void refresh_when_command_ends() {
-    refresh_due = true;
+void when_command_ends(void (*work)()) {
+    for (int at = 0; at < waiting_count; ++at) {
+        if (waiting[at] == work)
+            return;
+    }
+    if (waiting_count < kMaxWaiting)
+        waiting[waiting_count++] = work;
+}
+
+void set_command_end(void (*finish)()) {
+    command_end = finish;
 }

@@ -33,6 +33,10 @@ const char *default_command(DialogState state) {
             "array set ::layer::name [list 0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {}]";
     case DialogState::kMarks:
         return IN_LAYER_NAMESPACE "array set ::layer::selected {0 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0}";
+    case DialogState::kLocks:
+        return IN_LAYER_NAMESPACE "array set ::layer::locked {0 0 1 0 2 0 3 0 4 0 5 0 6 0 7 0 8 0 9 0}";
+    case DialogState::kStates:
+        return IN_LAYER_NAMESPACE "set ::layer::states [list]";
     case DialogState::kCount:
         break;
     }
@@ -148,4 +152,72 @@ void publish_names(bool force) {
     std::free(command);
     for (char *word : words)
         std::free(word);
+}
+
+namespace {
+
+void publish_locks(const char *root_text, bool force) {
+    CommandText locks;
+    locks.append(IN_LAYER_NAMESPACE "array set ::layer::locked {");
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        locks.append(layer == 0 ? "" : " ");
+        locks.append(layer);
+        locks.append(layer_locked(root_text, layer) ? " 1" : " 0");
+    }
+    locks.append("}");
+    publish(DialogState::kLocks, locks.text(), force);
+}
+
+// The states' names, each cleaned as a layer name and quoted as one word.
+void publish_states(const char *root_text, bool force) {
+    const char opening[] = IN_LAYER_NAMESPACE "set ::layer::states [list";
+    const std::size_t count = layer_state_count(root_text);
+    std::size_t length = sizeof opening + 1;  // the opening, "]" and the NUL
+    char *command = nullptr;
+    bool complete = true;
+    // Two rounds: the words' lengths, then the command.
+    for (int round = 0; round < 2 && complete; ++round) {
+        std::size_t at = 0;
+        if (round == 1) {
+            command = static_cast<char *>(std::malloc(length));
+            complete = command != nullptr;
+            if (!complete)
+                break;
+            std::memcpy(command, opening, sizeof opening - 1);
+            at = sizeof opening - 1;
+        }
+        for (std::size_t index = 0; index < count && complete; ++index) {
+            const LayerState state = layer_state_at(root_text, index);
+            char *clean = clean_layer_name_bytes(state.name.text, state.name.length);
+            char *word = clean != nullptr ? tcl_word_bytes(clean, std::strlen(clean)) : nullptr;
+            complete = word != nullptr;
+            if (complete && round == 0)
+                length += std::strlen(word) + 1;
+            if (complete && round == 1) {
+                command[at++] = ' ';
+                std::memcpy(command + at, word, std::strlen(word));
+                at += std::strlen(word);
+            }
+            std::free(word);
+            std::free(clean);
+        }
+        if (round == 1 && complete) {
+            command[at++] = ']';
+            command[at] = '\0';
+        }
+    }
+    if (complete)
+        publish(DialogState::kStates, command, force);
+    else
+        windows_message_dialog("layer : out of memory: the layer states could not be shown");
+    std::free(command);
+}
+
+}  // namespace
+
+void publish_root_text(bool force) {
+    publish_names(force);
+    const char *root_text = ac_object_get_data(ac_get_world());
+    publish_locks(root_text, force);
+    publish_states(root_text, force);
 }

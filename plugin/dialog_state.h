@@ -4,6 +4,8 @@
 //   ::layer::name(i)      the layer's name, empty for none (kept in the root's data text)
 //   ::layer::usedata      1 while the use-data switch is on, else 0
 //   ::layer::auto         1 while the watcher is registered, else 0
+//   ::layer::locked(i)    1 while layer i is locked (a line in the root's data text), else 0
+//   ::layer::states       the names of the saved layer states, a list in their lines' order
 // (::layer::selected(i) is the selection marks', see selection_marks.h.)
 //
 // Each is set only when it differs from what the plug-in set last, so that a command that changes
@@ -12,7 +14,7 @@
 #pragma once
 
 // Which of them there are; see publish().
-enum class DialogState { kSwitches, kFlags, kNames, kMarks, kCount };
+enum class DialogState { kSwitches, kFlags, kNames, kMarks, kLocks, kStates, kCount };
 
 // Evaluates command (which sets the variables of state) unless it is the one evaluated last for
 // state; always when force is true. The plug-in keeps a copy of the last one of each.
@@ -29,3 +31,6 @@ void publish_switches(bool force = false);
 // The names, read from the root object's data text. Names are data: each is quoted so that it
 // arrives exactly as it stands and nothing in it runs.
 void publish_names(bool force = false);
+
+// Everything kept in the root object's data text: the names, the locks and the layer states.
+void publish_root_text(bool force = false);

@@ -5,6 +5,7 @@
 #include "layers/layer_table.h"
 #include "plugin/count_labels.h"
 #include "plugin/dialog_state.h"
+#include "plugin/lock_filter.h"
 #include "plugin/selection_marks.h"
 
 namespace {
@@ -13,8 +14,8 @@ void on_layer_change(unsigned changes) {
     LayerTable *table = existing_instance();
     if ((changes & kMembershipChanged) != 0 && table != nullptr)
         update_counts(*table);
-    if ((changes & kNamesChanged) != 0)
-        publish_names();
+    if ((changes & kRootTextChanged) != 0)
+        root_text_read();
     publish_after_command();
 }
 
@@ -24,6 +25,12 @@ void publish_after_command() {
     publish_switches();
     if (selection_marks_on())
         publish_selection_marks();
+}
+
+void root_text_read() {
+    // A lock line written or removed, by a step or by hand: the filter follows.
+    update_lock_filter();
+    publish_root_text();
 }
 
 void listen_to_layer_changes() {

@@ -6,8 +6,10 @@
 #include "host/plugin_entry.h"
 #include "layer_version.h"
 #include "layers/layer_table.h"
+#include "plugin/command_scope.h"
 #include "plugin/dialog_state.h"
 #include "plugin/dialog_updates.h"
+#include "plugin/lock_filter.h"
 #include "plugin/script_commands.h"
 #include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"
@@ -87,6 +89,7 @@ PLUGIN_API int AC3DPluginInit(PluginInitRecord *record) {
     ac_add_tools_menu_item("Plyset...", "layer_dialog", "Use layer interface");
     register_script_commands();
     listen_to_layer_changes();
+    set_command_end(publish_after_command);
     init_pending = false;
     return 0;
 }
@@ -95,6 +98,7 @@ PLUGIN_API int AC3DPluginExit(void) {
     // The host may unload the module after this: no callback may be left pointing into it.
     unregister_watcher();
     set_selection_marks(false);
+    update_lock_filter(true);
     std::printf("Deleting layer singleton\n");
     destroy_instance(get_instance());
     forget_published();

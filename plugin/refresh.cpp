@@ -4,7 +4,7 @@
 #include "host/host.h"
 #include "layers/layer_table.h"
 #include "plugin/count_labels.h"
-#include "plugin/dialog_state.h"
+#include "plugin/dialog_updates.h"
 #include "plugin/table_for_command.h"
 
 void refresh_layers() {
@@ -13,6 +13,6 @@ void refresh_layers() {
         return;
     table->refresh_from_scene();
     update_counts(*table);
-    // A refresh is when a loaded scene's names reach the dialog.
-    publish_names();
+    // A refresh is when a loaded scene's names, locks and states reach the dialog.
+    root_text_read();
 }

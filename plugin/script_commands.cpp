@@ -10,6 +10,8 @@
 #include "plugin/command_scope.h"
 #include "plugin/count_labels.h"
 #include "plugin/dialog_state.h"
+#include "plugin/dialog_updates.h"
+#include "plugin/lock_filter.h"
 #include "plugin/refresh.h"
 #include "plugin/selection_marks.h"
 #include "plugin/selection_watcher.h"
@@ -112,7 +114,42 @@ void rename_layer(int argc, char **argv) {
     if (table == nullptr)
         return;
     table->rename_layer(layer, argv[2]);
-    publish_names();
+    root_text_read();
+    redraw();
+}
+
+// voklayer_lock <layer#> <on>: any non-zero <on> locks.
+void lock_layer(int argc, char **argv) {
+    CommandScope scope;
+    int layer = 0;
+    if (!first_argument(argc, argv, &layer) || argc < 3 || argv[2] == nullptr)
+        return;
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    table->lock_layer(layer, integer_argument(argv[2]) != 0);
+    root_text_read();
+    redraw();
+}
+
+// The layer state commands: the name is the first argument's text, as it was typed.
+template <void (LayerTable::*Action)(const char *)> void with_state_name(int argc, char **argv) {
+    CommandScope scope;
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr)
+        return;
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    (table->*Action)(argv[1]);
+    root_text_read();
+    redraw();
+}
+
+void isolate_selection() {
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    table->isolate_selection();
     redraw();
 }
 
@@ -126,7 +163,8 @@ void selection_marks(int argc, char **argv) {
     if (on == 0)
         return;
     publish_switches(true);
-    publish_names(true);
+    update_lock_filter();
+    publish_root_text(true);
     publish_selection_marks(true);
 }
 
@@ -151,6 +189,13 @@ const ScriptCommand kScriptCommands[] = {
     {"voklayer_showall", -1, nullptr, nullptr, in_scope<show_all_layers>},
     {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", rename_layer},
     {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
+    {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", lock_layer},
+    {"voklayer_savestate", 1, "<name>", "Layer state save", with_state_name<&LayerTable::save_layer_state>},
+    {"voklayer_restorestate", 1, "<name>", "Layer state restore",
+     with_state_name<&LayerTable::restore_layer_state>},
+    {"voklayer_deletestate", 1, "<name>", "Layer state delete",
+     with_state_name<&LayerTable::delete_layer_state>},
+    {"voklayer_isolateselection", -1, nullptr, nullptr, in_scope<isolate_selection>},
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ void on_selection_changed() {
     publish_selection_marks();
     // A new or opened scene is reported as a selection change: its names reach the open dialog
     // at once, not at the next refresh.
-    publish_names();
+    publish_root_text();
 }
 
 }  // namespace

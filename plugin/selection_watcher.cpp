@@ -25,7 +25,7 @@ void on_selection_changed() {
     if (command_running()) {
         // A command is walking the table: nothing may change under it.
         if (changed)
-            refresh_when_command_ends();
+            when_command_ends(refresh_layers);
         return;
     }
     // A change of scene is reported as a change of selection: the moment to let go of the

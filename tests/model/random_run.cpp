@@ -340,8 +340,8 @@ private:
 }  // namespace
 
 std::string run_seed(unsigned seed, Replacing replacing) {
-    if (plugin_handlers().size() != 14)
-        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 14";
+    if (plugin_handlers().size() != 19)
+        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 19";
     QuietOutput quiet;
     hostsim::reset_session();
     hostsim::HostOptions options;

@@ -26,8 +26,9 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
         if (command.argument_count >= 1)
             with_argument.push_back(command);
     }
-    // show, hide, move, usedata, select, deselect, isolate, rename, selectionmarks.
-    ASSERT_EQ(with_argument.size(), 9u);
+    // show, hide, move, usedata, select, deselect, isolate, rename, selectionmarks, lock,
+    // savestate, restorestate, deletestate.
+    ASSERT_EQ(with_argument.size(), 13u);
 
     hostsim::clear_call_counts();
     for (const auto &command : with_argument) {

@@ -1,0 +1,35 @@
+// Locked layers: locking and unlocking.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "layers/layer_names.h"
+#include "layers/layer_table.h"
+#include "layers/lock_undo.h"
+
+void LayerTable::lock_layer(int layer, bool lock) {
+    if (layer < 0 || layer >= LAYER_COUNT)
+        return;
+    HostObject *root = ac_get_world();
+    const char *text = ac_object_get_data(root);
+    // The state the layer has already: nothing, no step.
+    if (layer_locked(text, layer) == lock)
+        return;
+    const char lock_line[] = {'/', '/', 'l', 'a', 'y', 'e',
+                              'r', 'l', 'o', 'c', 'k', static_cast<char>('0' + layer)};
+    static_assert(sizeof lock_line == LAYER_LOCK_PREFIX_LENGTH + 1, "the prefix and the digit");
+    const LayerName old_line = find_root_line(text, RootLineKey::lock(layer));
+    auto *edit = new (std::nothrow)
+        RootLineEdit(root, RootLineKey::lock(layer), old_line.text, old_line.length,
+                     lock ? lock_line : nullptr, lock ? sizeof lock_line : 0, text != nullptr);
+    auto *record = edit != nullptr ? new (std::nothrow) LayerLockUndoable(edit, layer, lock, *this) : nullptr;
+    if (record == nullptr || !record->ready()) {
+        if (record == nullptr)
+            delete edit;
+        delete record;
+        windows_message_dialog("layer : out of memory: the layer's lock was not changed");
+        return;
+    }
+    // The host performs the record at once and owns it from here on.
+    add_undoable(lock ? "Lock layer" : "Unlock layer", record);
+}

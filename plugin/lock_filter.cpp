@@ -1,0 +1,71 @@
+// The locked layers' selection filter.
+#include "plugin/lock_filter.h"
+
+#include "host/host.h"
+#include "layers/layer_names.h"
+#include "layers/layer_table.h"
+#include "plugin/command_scope.h"
+
+namespace {
+
+bool filter_registered = false;
+// Set while the filter unselects: the selection changes it makes are reported to it again, at
+// once under some hosts; there is nothing more to do then, and it must not start over.
+bool filtering = false;
+
+void on_selection_changed() {
+    if (!filter_registered)
+        return;
+    // A command that changes the selection filters when it ends (see CommandScope).
+    if (command_running()) {
+        when_command_ends(filter_locked_members);
+        return;
+    }
+    filter_locked_members();
+}
+
+bool any_layer_locked() {
+    const char *text = ac_object_get_data(ac_get_world());
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (layer_locked(text, layer))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void filter_locked_members() {
+    LayerTable *table = existing_instance();
+    if (filtering || table == nullptr)
+        return;
+    const char *text = ac_object_get_data(ac_get_world());
+    bool locked[LAYER_COUNT] = {};
+    bool any = false;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        locked[layer] = layer_locked(text, layer);
+        any = any || locked[layer];
+    }
+    if (!any)
+        return;
+    filtering = true;
+    const int unselected = table->unselect_members(locked);
+    filtering = false;
+    if (unselected > 0)
+        display_message("layer : %d objects of locked layers left out of the selection", unselected);
+}
+
+void update_lock_filter(bool stop) {
+    const bool wanted = !stop && any_layer_locked();
+    if (wanted == filter_registered)
+        return;
+    if (wanted)
+        ac_add_selection_changed_callback(on_selection_changed, 0);
+    else
+        ac_remove_selection_changed_callback(on_selection_changed);
+    filter_registered = wanted;
+}
+
+bool lock_filter_on() {
+    return filter_registered;
+}
