@@ -1,5 +1,5 @@
-# The layers dialog: ten layers (0-9), each with its switch, name, member count and buttons
-# acting on the whole layer, plus the plug-in's two switches.
+# The layers dialog: ten layers (0-9), each with its switch, lock, name, member count and
+# buttons acting on the whole layer, plus the plug-in's two switches.
 #
 # The host sources this file at start-up, before the plug-in has registered its voklayer_*
 # commands and possibly before Tk is loaded, so sourcing only defines procedures; nothing runs
@@ -19,6 +19,7 @@
 #     state(i)           shown, hidden or empty (not set): layer i's switch
 #     name(i)            layer i's name, empty for none
 #     selected(i)        1 when a selected object is in layer i (kept while the dialog is open)
+#     locked(i)          1 when layer i is locked, else 0
 # A variable that does not exist yet counts as empty (or 0). Their values are data: they are
 # shown through -textvariable or configure, never evaluated.
 
@@ -175,8 +176,8 @@ proc ::layer::build {w} {
 }
 
 # The columns of a layer row, and of the heading above them.
-#   0 mark   1 number   2 name   3 count   4 move   5 switch   6-8 show hide isolate
-#   9-10 select deselect
+#   0 mark   1 number   2 name   3 count   4 move   5 lock   6 switch   7-9 show hide isolate
+#   10-11 select deselect
 # The column headings, laid out on the same columns as the layer rows. Returns the frame.
 proc ::layer::build_header {f} {
     ::layer::make frame $f {}
@@ -185,8 +186,9 @@ proc ::layer::build_header {f} {
         2 1 center Name
         3 1 center Objects
         4 1 center Move
-        5 4 center Visibility
-        9 2 center Selection
+        5 1 center Lock
+        6 4 center Visibility
+        10 2 center Selection
     }
     set font [::layer::heading_font]
     foreach {column span anchor text} $headings {
@@ -198,8 +200,8 @@ proc ::layer::build_header {f} {
     return $f
 }
 
-# One layer's row: its selection mark, number, name, member count, the move button, its switch
-# and the show/hide/isolate and select/deselect actions. Returns the frame.
+# One layer's row: its selection mark, number, name, member count, the move button, its lock,
+# its switch and the show/hide/isolate and select/deselect actions. Returns the frame.
 proc ::layer::build_row {w i} {
     set f $w.frm$i
     ::layer::make frame $f {}
@@ -210,11 +212,13 @@ proc ::layer::build_row {w i} {
     ::layer::make label $f.txtobjs$i {-text 0 -width 6 -anchor center}
     ::layer::make button $f.move [list -text "Move here" \
         -command [list ::layer::run voklayer_move $i]] {-style LayerAction.TButton} {-padx 6 -pady 1}
-    # The switch at a glance is a classic button in either Tk: a coloured word, not a control
-    # that looks like the others.
+    # The lock and the switch at a glance are classic buttons in either Tk: coloured words, not
+    # controls that look like the others.
+    button $f.lock -width 8 -relief flat -overrelief raised -borderwidth 1 -padx 2 -pady 0 \
+        -highlightthickness 0 -command [list ::layer::toggle_lock $i]
     button $f.state -width 6 -relief flat -overrelief raised -borderwidth 1 -padx 2 -pady 0 \
         -highlightthickness 0 -command [list ::layer::toggle $i]
-    set cells [list $f.mark $f.number $f.name $f.txtobjs$i $f.move $f.state]
+    set cells [list $f.mark $f.number $f.name $f.txtobjs$i $f.move $f.lock $f.state]
     set actions {
         show     "Show"     voklayer_show
         hide     "Hide"     voklayer_hide
@@ -234,6 +238,7 @@ proc ::layer::build_row {w i} {
     }
     grid configure $f.mark -padx {0 0}
     grid configure $f.move -padx {3 10}
+    grid configure $f.lock -padx {3 10}
     grid configure $f.isolate -padx {3 10}
 
     bind $f.name <Return> [list ::layer::commit_name $i]
@@ -247,7 +252,8 @@ proc ::layer::build_row {w i} {
 # lines up. The five show/hide/isolate/select/deselect buttons share one width so the groups
 # look even.
 proc ::layer::align_columns {frames} {
-    set columns 11
+    set columns 12
+    set first_action 7
     update idletasks
     set contents {}
     set paddings {}
@@ -273,10 +279,10 @@ proc ::layer::align_columns {frames} {
         lappend paddings $padding
     }
     set button_width 0
-    foreach width [lrange $contents 6 10] {
+    foreach width [lrange $contents $first_action end] {
         set button_width [::layer::larger $button_width $width]
     }
-    for {set column 6} {$column <= 10} {incr column} {
+    for {set column $first_action} {$column < $columns} {incr column} {
         lset contents $column $button_width
     }
     foreach f $frames {
@@ -296,10 +302,10 @@ proc ::layer::larger {a b} {
 
 # --- Following the plug-in's variables -----------------------------------------------------
 
-# Shows the plug-in's current switches, names and marks, and follows every later change. The
-# traces stay for as long as the interpreter lives, as the widgets do.
+# Shows the plug-in's current switches, locks, names and marks, and follows every later
+# change. The traces stay for as long as the interpreter lives, as the widgets do.
 proc ::layer::follow_plugin {} {
-    foreach name {state name selected} {
+    foreach name {state locked name selected} {
         ::layer::trace_variable $name
     }
     foreach name {usedata auto} {
@@ -308,7 +314,7 @@ proc ::layer::follow_plugin {} {
         trace add variable ::layer::$name write $command
     }
     for {set i 0} {$i < 10} {incr i} {
-        foreach name {state name selected} {
+        foreach name {state locked name selected} {
             ::layer::show $name $i
         }
     }
@@ -328,6 +334,8 @@ proc ::layer::show {name i} {
     }
     if {$name eq "state"} {
         ::layer::show_state $i
+    } elseif {$name eq "locked"} {
+        ::layer::show_lock $i
     } elseif {$name eq "name"} {
         ::layer::show_name $i
     } else {
@@ -335,8 +343,9 @@ proc ::layer::show {name i} {
     }
 }
 
-# The trace on ::layer::state, ::layer::name and ::layer::selected. Only the element's index is
-# taken from the trace, and only when it is a layer number; the value is read from the variable.
+# The trace on ::layer::state, ::layer::locked, ::layer::name and ::layer::selected. Only the
+# element's index is taken from the trace, and only when it is a layer number; the value is read
+# from the variable.
 proc ::layer::plugin_set {name array index op} {
     if {$index eq ""} {
         # The whole array was unset: its traces went with it. Follow the next one.
@@ -384,6 +393,30 @@ proc ::layer::toggle {i} {
         ::layer::run voklayer_hide $i
     } else {
         ::layer::run voklayer_show $i
+    }
+}
+
+# The lock of layer i at a glance: "Locked" on amber while the plug-in says the layer is locked,
+# a grey "Unlocked" otherwise.
+proc ::layer::show_lock {i} {
+    set b .layer.frm$i.lock
+    if {[::layer::value locked $i] eq "1"} {
+        $b configure -text "Locked" -foreground #7a4a00 -background #f5e2b8 \
+            -activeforeground #7a4a00 -activebackground #ecd3a0
+    } else {
+        set ground [[winfo toplevel $b] cget -background]
+        $b configure -text "Unlocked" -foreground #808080 -background $ground \
+            -activeforeground #505050 -activebackground $ground
+    }
+}
+
+# Clicking the lock asks the plug-in for the other one: a locked layer is unlocked, any other
+# locked. The lock shown changes only when the plug-in sets ::layer::locked.
+proc ::layer::toggle_lock {i} {
+    if {[::layer::value locked $i] eq "1"} {
+        ::layer::run voklayer_lock $i 0
+    } else {
+        ::layer::run voklayer_lock $i 1
     }
 }
 

@@ -17,6 +17,7 @@ set plugin_commands {
     voklayer_usedata voklayer_clear voklayer_refreshlayerlist
     voklayer_register_callback voklayer_unregister_callback
     voklayer_isolate voklayer_showall voklayer_rename voklayer_selectionmarks
+    voklayer_lock
 }
 
 # Every stand-in appends its own call ("voklayer_move 3") to ::calls.
@@ -43,7 +44,7 @@ proc take_calls {} {
 # A fresh dialog and a fresh plug-in for each test.
 proc fresh {} {
     catch {destroy .layer}
-    foreach name {usedata auto state name selected edit shown} {
+    foreach name {usedata auto state name selected locked edit shown} {
         catch {unset ::layer::$name}
     }
     set ::calls {}
@@ -104,8 +105,8 @@ proc counts {} {
 # --- Every widget and button ----------------------------------------------------------------
 
 # Every widget of the dialog: {path class text}. Themed (ttk) widgets where the Tk has them,
-# classic ones otherwise; the layer switch is a classic button in either. An entry's text is
-# what it shows.
+# classic ones otherwise; the layer switch and lock are classic buttons in either. An entry's
+# text is what it shows.
 proc expected_widgets {themed} {
     set t [expr {$themed ? "T" : ""}]
     set expected [list \
@@ -120,7 +121,8 @@ proc expected_widgets {themed} {
             .layer.frm$i.mark ${t}Label "" \
             .layer.frm$i.number ${t}Label $i \
             .layer.frm$i.name ${t}Entry "" \
-            .layer.frm$i.state Button "\u2014"
+            .layer.frm$i.state Button "\u2014" \
+            .layer.frm$i.lock Button "Unlocked"
         foreach {name text} {
             move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
         } {
@@ -156,8 +158,8 @@ proc check_widgets {themed} {
     return $wrong
 }
 
-# Every button and check box, with the one call it must make. The layer switches are unset,
-# so a click shows the layer.
+# Every button and check box, with the one call it must make. The layer switches and locks are
+# unset, so a click shows the layer or locks it.
 proc every_button {} {
     set table {}
     for {set i 0} {$i < 10} {incr i} {
@@ -167,6 +169,7 @@ proc every_button {} {
         } {
             lappend table .layer.frm$i.$name [list $command $i]
         }
+        lappend table .layer.frm$i.lock [list voklayer_lock $i 1]
     }
     lappend table .layer.showall voklayer_showall .layer.refresh voklayer_refreshlayerlist \
         .layer.clear voklayer_clear .layer.usedata {voklayer_usedata 1} \
