@@ -1,5 +1,5 @@
 # The layers dialog: ten layers (0-9), each with its switch, lock, name, member count and
-# buttons acting on the whole layer, plus the plug-in's two switches.
+# buttons acting on the whole layer; the saved layer states; the plug-in's two switches.
 #
 # The host sources this file at start-up, before the plug-in has registered its voklayer_*
 # commands and possibly before Tk is loaded, so sourcing only defines procedures; nothing runs
@@ -20,6 +20,7 @@
 #     name(i)            layer i's name, empty for none
 #     selected(i)        1 when a selected object is in layer i (kept while the dialog is open)
 #     locked(i)          1 when layer i is locked, else 0
+#     states             the names of the saved layer states, a Tcl list in their order
 # A variable that does not exist yet counts as empty (or 0). Their values are data: they are
 # shown through -textvariable or configure, never evaluated.
 
@@ -57,7 +58,7 @@ proc ::layer::require_tk {} {
 # 1 when this Tk has every themed widget the dialog uses (Tk 8.5 on), else 0: the dialog is
 # then made of the classic widgets.
 proc ::layer::themed {} {
-    foreach command {style frame label button checkbutton entry separator} {
+    foreach command {style frame label button checkbutton entry separator combobox} {
         if {[llength [info commands ::ttk::$command]] == 0} {
             return 0
         }
@@ -136,6 +137,7 @@ proc ::layer::build {w} {
     ::layer::align_columns $rows
 
     ::layer::make separator $w.sep {} {-orient horizontal}
+    ::layer::build_states $w.states
 
     ::layer::make checkbutton $w.usedata [list -text "Store layers in the objects' data" \
         -variable ::layer::usedata -command ::layer::usedata_changed]
@@ -162,6 +164,8 @@ proc ::layer::build {w} {
     }
     grid configure $w.header -pady {0 4}
     grid $w.sep -row $r -column 0 -sticky ew -pady 8
+    incr r
+    grid $w.states -row $r -column 0 -sticky w -pady {0 6}
     incr r
     grid $w.usedata -row $r -column 0 -sticky w -pady 1
     incr r
@@ -302,12 +306,13 @@ proc ::layer::larger {a b} {
 
 # --- Following the plug-in's variables -----------------------------------------------------
 
-# Shows the plug-in's current switches, locks, names and marks, and follows every later
-# change. The traces stay for as long as the interpreter lives, as the widgets do.
+# Shows the plug-in's current switches, locks, names, marks and saved states, and follows every
+# later change. The traces stay for as long as the interpreter lives, as the widgets do.
 proc ::layer::follow_plugin {} {
     foreach name {state locked name selected} {
         ::layer::trace_variable $name
     }
+    ::layer::trace_states
     foreach name {usedata auto} {
         set command [list ::layer::note_write $name]
         trace remove variable ::layer::$name write $command
@@ -318,6 +323,7 @@ proc ::layer::follow_plugin {} {
             ::layer::show $name $i
         }
     }
+    ::layer::show_states
 }
 
 # Each variable is traced once, however often the dialog is built.
@@ -476,6 +482,114 @@ proc ::layer::cancel_name {i} {
     }
     set ::layer::edit($i) $::layer::shown($i)
     return -code break
+}
+
+# --- Saved layer states ---------------------------------------------------------------------
+#
+# A saved state is every layer's switch and lock under a name. The bar holds the name, typed or
+# picked from the saved ones, and the buttons that save, restore and delete the state of that
+# name. Themed, the name is a combobox listing the saved names; classic (Tk 8.4 has no
+# combobox), an entry with a menu button beside it, .layer.states.pick, whose menu lists them.
+
+proc ::layer::build_states {f} {
+    variable themed
+    ::layer::make frame $f {}
+    ::layer::make label $f.label {-text "Saved state:"}
+    set cells [list $f.label]
+    if {$themed} {
+        ttk::combobox $f.name -width 24
+        lappend cells $f.name
+    } else {
+        entry $f.name -width 24
+        menubutton $f.pick -text "Saved" -indicatoron 1 -relief raised -borderwidth 1 \
+            -padx 4 -pady 1 -direction below -menu $f.pick.menu
+        menu $f.pick.menu -tearoff 0
+        lappend cells $f.name $f.pick
+    }
+    foreach {name text command} {
+        save    "Save"    voklayer_savestate
+        restore "Restore" voklayer_restorestate
+        delete  "Delete"  voklayer_deletestate
+    } {
+        ::layer::make button $f.$name [list -text $text \
+            -command [list ::layer::run_on_state $command]] \
+            {-style LayerAction.TButton} {-padx 6 -pady 1}
+        lappend cells $f.$name
+    }
+    foreach cell $cells {
+        pack $cell -side left -padx {0 6}
+    }
+    pack configure $f.name -padx {0 3}
+    return $f
+}
+
+# The saved names as the plug-in set them; none while ::layer::states is not set, or is not a
+# list.
+proc ::layer::saved_states {} {
+    if {![info exists ::layer::states] || [array exists ::layer::states]} {
+        return {}
+    }
+    set names $::layer::states
+    if {[catch {llength $names}]} {
+        return {}
+    }
+    return $names
+}
+
+# The saved names offered in the bar: the combobox's list, or the menu button's menu. Each name
+# is a value or a label, and a menu entry's command holds it as one quoted word.
+proc ::layer::show_states {} {
+    set field .layer.states.name
+    if {![winfo exists $field]} {
+        return
+    }
+    set names [::layer::saved_states]
+    if {[winfo class $field] eq "TCombobox"} {
+        $field configure -values $names
+        return
+    }
+    set menu .layer.states.pick.menu
+    $menu delete 0 end
+    foreach name $names {
+        $menu add command -label $name -command [list ::layer::pick_state $name]
+    }
+    if {[llength $names] > 0} {
+        .layer.states.pick configure -state normal
+    } else {
+        .layer.states.pick configure -state disabled
+    }
+}
+
+# Puts a saved name picked from the menu into the field, as the combobox does.
+proc ::layer::pick_state {name} {
+    set field .layer.states.name
+    $field delete 0 end
+    $field insert 0 $name
+}
+
+# The trace on ::layer::states, once however often the dialog is built; unsetting the variable
+# takes its traces with it, so the next one is followed too.
+proc ::layer::trace_states {} {
+    set command ::layer::states_set
+    trace remove variable ::layer::states {write unset} $command
+    trace add variable ::layer::states {write unset} $command
+}
+
+proc ::layer::states_set {name1 name2 op} {
+    if {$op eq "unset"} {
+        ::layer::trace_states
+    }
+    ::layer::show_states
+}
+
+# Runs a state command on the name in the field, exactly as typed, as one argument; an empty
+# field names no state, and nothing is run.
+proc ::layer::run_on_state {command} {
+    set name [.layer.states.name get]
+    if {$name eq ""} {
+        return
+    }
+    ::layer::run $command $name
 }
 
 # --- Running the plug-in's commands --------------------------------------------------------

@@ -30,7 +30,7 @@ proc voklayer_refreshlayerlist {} {
 }
 foreach name {
     move show hide select deselect usedata clear register_callback unregister_callback
-    isolate showall rename selectionmarks lock
+    isolate showall rename selectionmarks lock savestate restorestate deletestate
 } {
     proc voklayer_$name {args} {}
 }
@@ -44,6 +44,7 @@ foreach {i state name} {
 set ::layer::selected(8) 1
 set ::layer::locked(3) 1
 set ::layer::locked(9) 1
+set ::layer::states {{Wings only} {Ground crew at work}}
 
 layer_dialog
 update
