@@ -148,12 +148,15 @@ proc ::layer::build {w} {
     ::layer::make frame $w.buttons {}
     ::layer::make button $w.showall [list -text "Show all" \
         -command [list ::layer::run voklayer_showall]]
+    ::layer::make button $w.isolatesel [list -text "Isolate selected" \
+        -command [list ::layer::run voklayer_isolateselection]]
     ::layer::make button $w.refresh [list -text "Refresh from data" \
         -command [list ::layer::run voklayer_refreshlayerlist]]
     ::layer::make button $w.clear {-text "Clear layers" -command ::layer::clear}
     ::layer::make button $w.close {-text "Close" -command ::layer::close}
     # The buttons keep their fixed names directly under .layer and are laid out in the frame.
     pack $w.showall -in $w.buttons -side left
+    pack $w.isolatesel -in $w.buttons -side left -padx {6 0}
     pack $w.close $w.clear $w.refresh -in $w.buttons -side right -padx {6 0}
 
     grid columnconfigure $w 0 -weight 1

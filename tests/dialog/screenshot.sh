@@ -31,6 +31,7 @@ proc voklayer_refreshlayerlist {} {
 foreach name {
     move show hide select deselect usedata clear register_callback unregister_callback
     isolate showall rename selectionmarks lock savestate restorestate deletestate
+    isolateselection
 } {
     proc voklayer_$name {args} {}
 }

@@ -18,6 +18,7 @@ set plugin_commands {
     voklayer_register_callback voklayer_unregister_callback
     voklayer_isolate voklayer_showall voklayer_rename voklayer_selectionmarks
     voklayer_lock voklayer_savestate voklayer_restorestate voklayer_deletestate
+    voklayer_isolateselection
 }
 
 # Every stand-in appends its own call ("voklayer_move 3") to ::calls.
@@ -114,6 +115,7 @@ proc expected_widgets {themed} {
         .layer.usedata  ${t}Checkbutton "Store layers in the objects' data" \
         .layer.auto     ${t}Checkbutton "Refresh automatically when objects are added or removed" \
         .layer.showall  ${t}Button      "Show all" \
+        .layer.isolatesel ${t}Button    "Isolate selected" \
         .layer.refresh  ${t}Button      "Refresh from data" \
         .layer.clear    ${t}Button      "Clear layers" \
         .layer.close    ${t}Button      "Close" \
@@ -186,7 +188,8 @@ proc every_button {} {
     lappend table .layer.states.save [list voklayer_savestate $state] \
         .layer.states.restore [list voklayer_restorestate $state] \
         .layer.states.delete [list voklayer_deletestate $state]
-    lappend table .layer.showall voklayer_showall .layer.refresh voklayer_refreshlayerlist \
+    lappend table .layer.showall voklayer_showall \
+        .layer.isolatesel voklayer_isolateselection .layer.refresh voklayer_refreshlayerlist \
         .layer.clear voklayer_clear .layer.usedata {voklayer_usedata 1} \
         .layer.auto voklayer_register_callback .layer.close {voklayer_selectionmarks 0}
     return $table
