@@ -1,5 +1,5 @@
-# The layers dialog: ten layers (0-9), each with its switch, name, member count and buttons
-# acting on the whole layer, plus the plug-in's two switches.
+# The layers dialog: ten layers (0-9), each with its switch, lock, name, member count and
+# buttons acting on the whole layer; the saved layer states; the plug-in's two switches.
 #
 # The host sources this file at start-up, before the plug-in has registered its voklayer_*
 # commands and possibly before Tk is loaded, so sourcing only defines procedures; nothing runs
@@ -19,6 +19,8 @@
 #     state(i)           shown, hidden or empty (not set): layer i's switch
 #     name(i)            layer i's name, empty for none
 #     selected(i)        1 when a selected object is in layer i (kept while the dialog is open)
+#     locked(i)          1 when layer i is locked, else 0
+#     states             the names of the saved layer states, a Tcl list in their order
 # A variable that does not exist yet counts as empty (or 0). Their values are data: they are
 # shown through -textvariable or configure, never evaluated.
 
@@ -56,7 +58,7 @@ proc ::layer::require_tk {} {
 # 1 when this Tk has every themed widget the dialog uses (Tk 8.5 on), else 0: the dialog is
 # then made of the classic widgets.
 proc ::layer::themed {} {
-    foreach command {style frame label button checkbutton entry separator} {
+    foreach command {style frame label button checkbutton entry separator combobox} {
         if {[llength [info commands ::ttk::$command]] == 0} {
             return 0
         }
@@ -135,6 +137,7 @@ proc ::layer::build {w} {
     ::layer::align_columns $rows
 
     ::layer::make separator $w.sep {} {-orient horizontal}
+    ::layer::build_states $w.states
 
     ::layer::make checkbutton $w.usedata [list -text "Store layers in the objects' data" \
         -variable ::layer::usedata -command ::layer::usedata_changed]
@@ -145,12 +148,15 @@ proc ::layer::build {w} {
     ::layer::make frame $w.buttons {}
     ::layer::make button $w.showall [list -text "Show all" \
         -command [list ::layer::run voklayer_showall]]
+    ::layer::make button $w.isolatesel [list -text "Isolate selected" \
+        -command [list ::layer::run voklayer_isolateselection]]
     ::layer::make button $w.refresh [list -text "Refresh from data" \
         -command [list ::layer::run voklayer_refreshlayerlist]]
     ::layer::make button $w.clear {-text "Clear layers" -command ::layer::clear}
     ::layer::make button $w.close {-text "Close" -command ::layer::close}
     # The buttons keep their fixed names directly under .layer and are laid out in the frame.
     pack $w.showall -in $w.buttons -side left
+    pack $w.isolatesel -in $w.buttons -side left -padx {6 0}
     pack $w.close $w.clear $w.refresh -in $w.buttons -side right -padx {6 0}
 
     grid columnconfigure $w 0 -weight 1
@@ -161,6 +167,8 @@ proc ::layer::build {w} {
     }
     grid configure $w.header -pady {0 4}
     grid $w.sep -row $r -column 0 -sticky ew -pady 8
+    incr r
+    grid $w.states -row $r -column 0 -sticky w -pady {0 6}
     incr r
     grid $w.usedata -row $r -column 0 -sticky w -pady 1
     incr r
@@ -175,8 +183,8 @@ proc ::layer::build {w} {
 }
 
 # The columns of a layer row, and of the heading above them.
-#   0 mark   1 number   2 name   3 count   4 move   5 switch   6-8 show hide isolate
-#   9-10 select deselect
+#   0 mark   1 number   2 name   3 count   4 move   5 lock   6 switch   7-9 show hide isolate
+#   10-11 select deselect
 # The column headings, laid out on the same columns as the layer rows. Returns the frame.
 proc ::layer::build_header {f} {
     ::layer::make frame $f {}
@@ -185,8 +193,9 @@ proc ::layer::build_header {f} {
         2 1 center Name
         3 1 center Objects
         4 1 center Move
-        5 4 center Visibility
-        9 2 center Selection
+        5 1 center Lock
+        6 4 center Visibility
+        10 2 center Selection
     }
     set font [::layer::heading_font]
     foreach {column span anchor text} $headings {
@@ -198,8 +207,8 @@ proc ::layer::build_header {f} {
     return $f
 }
 
-# One layer's row: its selection mark, number, name, member count, the move button, its switch
-# and the show/hide/isolate and select/deselect actions. Returns the frame.
+# One layer's row: its selection mark, number, name, member count, the move button, its lock,
+# its switch and the show/hide/isolate and select/deselect actions. Returns the frame.
 proc ::layer::build_row {w i} {
     set f $w.frm$i
     ::layer::make frame $f {}
@@ -210,11 +219,13 @@ proc ::layer::build_row {w i} {
     ::layer::make label $f.txtobjs$i {-text 0 -width 6 -anchor center}
     ::layer::make button $f.move [list -text "Move here" \
         -command [list ::layer::run voklayer_move $i]] {-style LayerAction.TButton} {-padx 6 -pady 1}
-    # The switch at a glance is a classic button in either Tk: a coloured word, not a control
-    # that looks like the others.
+    # The lock and the switch at a glance are classic buttons in either Tk: coloured words, not
+    # controls that look like the others.
+    button $f.lock -width 8 -relief flat -overrelief raised -borderwidth 1 -padx 2 -pady 0 \
+        -highlightthickness 0 -command [list ::layer::toggle_lock $i]
     button $f.state -width 6 -relief flat -overrelief raised -borderwidth 1 -padx 2 -pady 0 \
         -highlightthickness 0 -command [list ::layer::toggle $i]
-    set cells [list $f.mark $f.number $f.name $f.txtobjs$i $f.move $f.state]
+    set cells [list $f.mark $f.number $f.name $f.txtobjs$i $f.move $f.lock $f.state]
     set actions {
         show     "Show"     voklayer_show
         hide     "Hide"     voklayer_hide
@@ -234,6 +245,7 @@ proc ::layer::build_row {w i} {
     }
     grid configure $f.mark -padx {0 0}
     grid configure $f.move -padx {3 10}
+    grid configure $f.lock -padx {3 10}
     grid configure $f.isolate -padx {3 10}
 
     bind $f.name <Return> [list ::layer::commit_name $i]
@@ -247,7 +259,8 @@ proc ::layer::build_row {w i} {
 # lines up. The five show/hide/isolate/select/deselect buttons share one width so the groups
 # look even.
 proc ::layer::align_columns {frames} {
-    set columns 11
+    set columns 12
+    set first_action 7
     update idletasks
     set contents {}
     set paddings {}
@@ -273,10 +286,10 @@ proc ::layer::align_columns {frames} {
         lappend paddings $padding
     }
     set button_width 0
-    foreach width [lrange $contents 6 10] {
+    foreach width [lrange $contents $first_action end] {
         set button_width [::layer::larger $button_width $width]
     }
-    for {set column 6} {$column <= 10} {incr column} {
+    for {set column $first_action} {$column < $columns} {incr column} {
         lset contents $column $button_width
     }
     foreach f $frames {
@@ -296,22 +309,24 @@ proc ::layer::larger {a b} {
 
 # --- Following the plug-in's variables -----------------------------------------------------
 
-# Shows the plug-in's current switches, names and marks, and follows every later change. The
-# traces stay for as long as the interpreter lives, as the widgets do.
+# Shows the plug-in's current switches, locks, names, marks and saved states, and follows every
+# later change. The traces stay for as long as the interpreter lives, as the widgets do.
 proc ::layer::follow_plugin {} {
-    foreach name {state name selected} {
+    foreach name {state locked name selected} {
         ::layer::trace_variable $name
     }
+    ::layer::trace_states
     foreach name {usedata auto} {
         set command [list ::layer::note_write $name]
         trace remove variable ::layer::$name write $command
         trace add variable ::layer::$name write $command
     }
     for {set i 0} {$i < 10} {incr i} {
-        foreach name {state name selected} {
+        foreach name {state locked name selected} {
             ::layer::show $name $i
         }
     }
+    ::layer::show_states
 }
 
 # Each variable is traced once, however often the dialog is built.
@@ -328,6 +343,8 @@ proc ::layer::show {name i} {
     }
     if {$name eq "state"} {
         ::layer::show_state $i
+    } elseif {$name eq "locked"} {
+        ::layer::show_lock $i
     } elseif {$name eq "name"} {
         ::layer::show_name $i
     } else {
@@ -335,8 +352,9 @@ proc ::layer::show {name i} {
     }
 }
 
-# The trace on ::layer::state, ::layer::name and ::layer::selected. Only the element's index is
-# taken from the trace, and only when it is a layer number; the value is read from the variable.
+# The trace on ::layer::state, ::layer::locked, ::layer::name and ::layer::selected. Only the
+# element's index is taken from the trace, and only when it is a layer number; the value is read
+# from the variable.
 proc ::layer::plugin_set {name array index op} {
     if {$index eq ""} {
         # The whole array was unset: its traces went with it. Follow the next one.
@@ -384,6 +402,30 @@ proc ::layer::toggle {i} {
         ::layer::run voklayer_hide $i
     } else {
         ::layer::run voklayer_show $i
+    }
+}
+
+# The lock of layer i at a glance: "Locked" on amber while the plug-in says the layer is locked,
+# a grey "Unlocked" otherwise.
+proc ::layer::show_lock {i} {
+    set b .layer.frm$i.lock
+    if {[::layer::value locked $i] eq "1"} {
+        $b configure -text "Locked" -foreground #7a4a00 -background #f5e2b8 \
+            -activeforeground #7a4a00 -activebackground #ecd3a0
+    } else {
+        set ground [[winfo toplevel $b] cget -background]
+        $b configure -text "Unlocked" -foreground #808080 -background $ground \
+            -activeforeground #505050 -activebackground $ground
+    }
+}
+
+# Clicking the lock asks the plug-in for the other one: a locked layer is unlocked, any other
+# locked. The lock shown changes only when the plug-in sets ::layer::locked.
+proc ::layer::toggle_lock {i} {
+    if {[::layer::value locked $i] eq "1"} {
+        ::layer::run voklayer_lock $i 0
+    } else {
+        ::layer::run voklayer_lock $i 1
     }
 }
 
@@ -443,6 +485,114 @@ proc ::layer::cancel_name {i} {
     }
     set ::layer::edit($i) $::layer::shown($i)
     return -code break
+}
+
+# --- Saved layer states ---------------------------------------------------------------------
+#
+# A saved state is every layer's switch and lock under a name. The bar holds the name, typed or
+# picked from the saved ones, and the buttons that save, restore and delete the state of that
+# name. Themed, the name is a combobox listing the saved names; classic (Tk 8.4 has no
+# combobox), an entry with a menu button beside it, .layer.states.pick, whose menu lists them.
+
+proc ::layer::build_states {f} {
+    variable themed
+    ::layer::make frame $f {}
+    ::layer::make label $f.label {-text "Saved state:"}
+    set cells [list $f.label]
+    if {$themed} {
+        ttk::combobox $f.name -width 24
+        lappend cells $f.name
+    } else {
+        entry $f.name -width 24
+        menubutton $f.pick -text "Saved" -indicatoron 1 -relief raised -borderwidth 1 \
+            -padx 4 -pady 1 -direction below -menu $f.pick.menu
+        menu $f.pick.menu -tearoff 0
+        lappend cells $f.name $f.pick
+    }
+    foreach {name text command} {
+        save    "Save"    voklayer_savestate
+        restore "Restore" voklayer_restorestate
+        delete  "Delete"  voklayer_deletestate
+    } {
+        ::layer::make button $f.$name [list -text $text \
+            -command [list ::layer::run_on_state $command]] \
+            {-style LayerAction.TButton} {-padx 6 -pady 1}
+        lappend cells $f.$name
+    }
+    foreach cell $cells {
+        pack $cell -side left -padx {0 6}
+    }
+    pack configure $f.name -padx {0 3}
+    return $f
+}
+
+# The saved names as the plug-in set them; none while ::layer::states is not set, or is not a
+# list.
+proc ::layer::saved_states {} {
+    if {![info exists ::layer::states] || [array exists ::layer::states]} {
+        return {}
+    }
+    set names $::layer::states
+    if {[catch {llength $names}]} {
+        return {}
+    }
+    return $names
+}
+
+# The saved names offered in the bar: the combobox's list, or the menu button's menu. Each name
+# is a value or a label, and a menu entry's command holds it as one quoted word.
+proc ::layer::show_states {} {
+    set field .layer.states.name
+    if {![winfo exists $field]} {
+        return
+    }
+    set names [::layer::saved_states]
+    if {[winfo class $field] eq "TCombobox"} {
+        $field configure -values $names
+        return
+    }
+    set menu .layer.states.pick.menu
+    $menu delete 0 end
+    foreach name $names {
+        $menu add command -label $name -command [list ::layer::pick_state $name]
+    }
+    if {[llength $names] > 0} {
+        .layer.states.pick configure -state normal
+    } else {
+        .layer.states.pick configure -state disabled
+    }
+}
+
+# Puts a saved name picked from the menu into the field, as the combobox does.
+proc ::layer::pick_state {name} {
+    set field .layer.states.name
+    $field delete 0 end
+    $field insert 0 $name
+}
+
+# The trace on ::layer::states, once however often the dialog is built; unsetting the variable
+# takes its traces with it, so the next one is followed too.
+proc ::layer::trace_states {} {
+    set command ::layer::states_set
+    trace remove variable ::layer::states {write unset} $command
+    trace add variable ::layer::states {write unset} $command
+}
+
+proc ::layer::states_set {name1 name2 op} {
+    if {$op eq "unset"} {
+        ::layer::trace_states
+    }
+    ::layer::show_states
+}
+
+# Runs a state command on the name in the field, exactly as typed, as one argument; an empty
+# field names no state, and nothing is run.
+proc ::layer::run_on_state {command} {
+    set name [.layer.states.name get]
+    if {$name eq ""} {
+        return
+    }
+    ::layer::run $command $name
 }
 
 # --- Running the plug-in's commands --------------------------------------------------------

@@ -30,7 +30,8 @@ proc voklayer_refreshlayerlist {} {
 }
 foreach name {
     move show hide select deselect usedata clear register_callback unregister_callback
-    isolate showall rename selectionmarks
+    isolate showall rename selectionmarks lock savestate restorestate deletestate
+    isolateselection
 } {
     proc voklayer_$name {args} {}
 }
@@ -42,6 +43,9 @@ foreach {i state name} {
     set ::layer::name($i) $name
 }
 set ::layer::selected(8) 1
+set ::layer::locked(3) 1
+set ::layer::locked(9) 1
+set ::layer::states {{Wings only} {Ground crew at work}}
 
 layer_dialog
 update

@@ -17,6 +17,8 @@ set plugin_commands {
     voklayer_usedata voklayer_clear voklayer_refreshlayerlist
     voklayer_register_callback voklayer_unregister_callback
     voklayer_isolate voklayer_showall voklayer_rename voklayer_selectionmarks
+    voklayer_lock voklayer_savestate voklayer_restorestate voklayer_deletestate
+    voklayer_isolateselection
 }
 
 # Every stand-in appends its own call ("voklayer_move 3") to ::calls.
@@ -43,7 +45,7 @@ proc take_calls {} {
 # A fresh dialog and a fresh plug-in for each test.
 proc fresh {} {
     catch {destroy .layer}
-    foreach name {usedata auto state name selected edit shown} {
+    foreach name {usedata auto state name selected locked states edit shown} {
         catch {unset ::layer::$name}
     }
     set ::calls {}
@@ -104,23 +106,35 @@ proc counts {} {
 # --- Every widget and button ----------------------------------------------------------------
 
 # Every widget of the dialog: {path class text}. Themed (ttk) widgets where the Tk has them,
-# classic ones otherwise; the layer switch is a classic button in either. An entry's text is
-# what it shows.
+# classic ones otherwise; the layer switch and lock are classic buttons in either. The saved
+# state's name is a combobox, or in a classic Tk an entry with a menu button listing the saved
+# names. An entry's or combobox's text is what it shows.
 proc expected_widgets {themed} {
     set t [expr {$themed ? "T" : ""}]
     set expected [list \
         .layer.usedata  ${t}Checkbutton "Store layers in the objects' data" \
         .layer.auto     ${t}Checkbutton "Refresh automatically when objects are added or removed" \
         .layer.showall  ${t}Button      "Show all" \
+        .layer.isolatesel ${t}Button    "Isolate selected" \
         .layer.refresh  ${t}Button      "Refresh from data" \
         .layer.clear    ${t}Button      "Clear layers" \
-        .layer.close    ${t}Button      "Close"]
+        .layer.close    ${t}Button      "Close" \
+        .layer.states.label ${t}Label   "Saved state:" \
+        .layer.states.save ${t}Button   "Save" \
+        .layer.states.restore ${t}Button "Restore" \
+        .layer.states.delete ${t}Button "Delete"]
+    if {$themed} {
+        lappend expected .layer.states.name TCombobox ""
+    } else {
+        lappend expected .layer.states.name Entry "" .layer.states.pick Menubutton "Saved"
+    }
     for {set i 0} {$i < 10} {incr i} {
         lappend expected .layer.frm$i.txtobjs$i ${t}Label 0 \
             .layer.frm$i.mark ${t}Label "" \
             .layer.frm$i.number ${t}Label $i \
             .layer.frm$i.name ${t}Entry "" \
-            .layer.frm$i.state Button "\u2014"
+            .layer.frm$i.state Button "\u2014" \
+            .layer.frm$i.lock Button "Unlocked"
         foreach {name text} {
             move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
         } {
@@ -131,7 +145,7 @@ proc expected_widgets {themed} {
 }
 
 proc widget_text {path} {
-    if {[string match *Entry [winfo class $path]]} {
+    if {[string match *Entry [winfo class $path]] || [winfo class $path] eq "TCombobox"} {
         return [$path get]
     }
     return [$path cget -text]
@@ -156,8 +170,9 @@ proc check_widgets {themed} {
     return $wrong
 }
 
-# Every button and check box, with the one call it must make. The layer switches are unset,
-# so a click shows the layer.
+# Every button and check box, with the one call it must make. The layer switches and locks are
+# unset, so a click shows the layer or locks it; the saved state's name holds what
+# press_every_button types there.
 proc every_button {} {
     set table {}
     for {set i 0} {$i < 10} {incr i} {
@@ -167,8 +182,14 @@ proc every_button {} {
         } {
             lappend table .layer.frm$i.$name [list $command $i]
         }
+        lappend table .layer.frm$i.lock [list voklayer_lock $i 1]
     }
-    lappend table .layer.showall voklayer_showall .layer.refresh voklayer_refreshlayerlist \
+    set state {Before take-off}
+    lappend table .layer.states.save [list voklayer_savestate $state] \
+        .layer.states.restore [list voklayer_restorestate $state] \
+        .layer.states.delete [list voklayer_deletestate $state]
+    lappend table .layer.showall voklayer_showall \
+        .layer.isolatesel voklayer_isolateselection .layer.refresh voklayer_refreshlayerlist \
         .layer.clear voklayer_clear .layer.usedata {voklayer_usedata 1} \
         .layer.auto voklayer_register_callback .layer.close {voklayer_selectionmarks 0}
     return $table
@@ -176,6 +197,7 @@ proc every_button {} {
 
 # Presses every button in turn; returns the ones that made other calls than their own.
 proc press_every_button {} {
+    type_state_name {Before take-off}
     set wrong {}
     foreach {path call} [every_button] {
         $path invoke
@@ -194,6 +216,15 @@ proc type_name {i text} {
     update
     $entry delete 0 end
     $entry insert 0 $text
+}
+
+# Types text into the saved state's name as a user would, replacing what it showed.
+proc type_state_name {text} {
+    set field .layer.states.name
+    focus -force $field
+    update
+    $field delete 0 end
+    $field insert 0 $text
 }
 
 proc press_key {path key} {
