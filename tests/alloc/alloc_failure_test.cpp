@@ -117,6 +117,17 @@ std::vector<ObjectId> build_scene() {
     return top;
 }
 
+// The world's children.
+std::vector<ObjectId> top_level_objects() {
+    hostsim::Scene &scene = hostsim::current_scene();
+    std::vector<ObjectId> ids;
+    scene.for_each_below(scene.world(), [&scene, &ids](SceneObject *object) {
+        if (object->parent == scene.world())
+            ids.push_back(object->id);
+    });
+    return ids;
+}
+
 // Everything selected and moved into layer 3, with the switch as given.
 void layer_three(bool use_data) {
     const std::vector<ObjectId> top = build_scene();
@@ -298,6 +309,103 @@ const Operation kOperations[] = {
      },
      redo, 1},
     {"selection marks on", two_layers, [] { run("voklayer_selectionmarks", "1"); }, 1},
+    {"lock", two_layers, [] { run("voklayer_lock", "3", "1"); }, 2},
+    {"unlock",
+     [] {
+         two_layers();
+         run("voklayer_lock", "3", "1");
+     },
+     [] { run("voklayer_lock", "3", "0"); }, 1},
+    {"undo of a lock",
+     [] {
+         two_layers();
+         run("voklayer_lock", "3", "1");
+     },
+     undo, 1},
+    {"redo of a lock",
+     [] {
+         two_layers();
+         run("voklayer_lock", "3", "1");
+         undo();
+     },
+     redo, 1},
+    {"destruction of a lock",
+     [] {
+         two_layers();
+         run("voklayer_lock", "3", "1");
+     },
+     [] { hostsim::undo_history().clear(); }, 0},
+    {"a selection change with a layer locked",
+     [] {
+         two_layers();
+         run("voklayer_lock", "5", "1");
+     },
+     [] { select(top_level_objects()); }, 0},
+    {"save a layer state",
+     [] {
+         two_layers();
+         run("voklayer_hide", "3");
+     },
+     [] { run("voklayer_savestate", "Review"); }, 2},
+    {"restore a layer state",
+     [] {
+         two_layers();
+         run("voklayer_hide", "3");
+         run("voklayer_lock", "5", "1");
+         run("voklayer_savestate", "Review");
+         run("voklayer_show", "3");
+         run("voklayer_lock", "5", "0");
+     },
+     [] { run("voklayer_restorestate", "Review"); }, 2},
+    {"undo of a restored layer state",
+     [] {
+         two_layers();
+         run("voklayer_hide", "3");
+         run("voklayer_lock", "5", "1");
+         run("voklayer_savestate", "Review");
+         run("voklayer_show", "3");
+         run("voklayer_lock", "5", "0");
+         run("voklayer_restorestate", "Review");
+     },
+     undo, 1},
+    {"redo of a restored layer state",
+     [] {
+         two_layers();
+         run("voklayer_lock", "5", "1");
+         run("voklayer_savestate", "Review");
+         run("voklayer_lock", "5", "0");
+         run("voklayer_restorestate", "Review");
+         undo();
+     },
+     redo, 1},
+    {"destruction of a restored layer state",
+     [] {
+         two_layers();
+         run("voklayer_lock", "5", "1");
+         run("voklayer_savestate", "Review");
+         run("voklayer_lock", "5", "0");
+         run("voklayer_restorestate", "Review");
+     },
+     [] { hostsim::undo_history().clear(); }, 0},
+    {"delete a layer state",
+     [] {
+         two_layers();
+         run("voklayer_savestate", "Review");
+     },
+     [] { run("voklayer_deletestate", "Review"); }, 2},
+    {"undo of a deleted layer state",
+     [] {
+         two_layers();
+         run("voklayer_savestate", "Review");
+         run("voklayer_deletestate", "Review");
+     },
+     undo, 1},
+    {"isolate the selection's layers",
+     [] {
+         two_layers();
+         select(top_level_objects());
+     },
+     [] { run("voklayer_isolateselection"); }, 1},
     {"selection change with the marks on",
      [] {
          two_layers();
