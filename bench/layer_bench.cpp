@@ -43,6 +43,7 @@
 #include "layers/forest_walk.h"
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
+#include "plugin/lock_filter.h"
 #include "plugin/refresh.h"
 #include "plugin/selection_marks.h"
 
@@ -323,8 +324,8 @@ void BM_HideLayer(benchmark::State &state) {
 // Isolate and show all act on every layer: the busy one and the nine others holding the markers'
 // members. The host performs the step as it is added, so that is timed too; its undo, off the
 // clock, shows everything again, as it was.
-void time_switches_step(benchmark::State &state, const std::function<void(LayerTable &)> &step) {
-    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+void time_switches_step_on(benchmark::State &state, const GeneratedScene &scene,
+                           const std::function<void(LayerTable &)> &step) {
     LayerTable &table = table_with_busy_layer(scene);
     select_world_children(scene);
     hostsim::undo_history().clear();
@@ -344,6 +345,10 @@ void time_switches_step(benchmark::State &state, const std::function<void(LayerT
     forget_host_records();
     clear_selection();
     destroy_instance(&table);
+}
+
+void time_switches_step(benchmark::State &state, const std::function<void(LayerTable &)> &step) {
+    time_switches_step_on(state, scene_of(static_cast<std::size_t>(state.range(0))), step);
 }
 
 void BM_IsolateLayer(benchmark::State &state) {
@@ -439,6 +444,49 @@ void BM_PurgeDead(benchmark::State &state) {
     destroy_instance(get_instance());
 }
 
+// The locked layers' filter with the whole scene selected and three layers locked (a line of the
+// root's data text each): the walk over the selection, asking the table for each object's layer,
+// and the unselecting of the locked layers' members. Selecting everything again is off the clock.
+void BM_LockFilter(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    LayerTable &table = table_with_busy_layer(scene);
+    hostsim::Scene &host_scene = hostsim::current_scene();
+    host_scene.world()->set_data("//layerlock1\n//layerlock4\n//layerlock7");
+    std::vector<ObjectId> everything;
+    host_scene.for_each_below(host_scene.world(),
+                              [&everything](SceneObject *object) { everything.push_back(object->id); });
+    time_each(
+        state,
+        [&everything] {
+            forget_host_records();
+            std::string error;
+            hostsim::select_objects(everything, error);
+        },
+        [] { filter_locked_members(); });
+    state.counters["members"] = total_members(table);
+    state.counters["left_selected"] = static_cast<double>(host_scene.selection().ids().size());
+    host_scene.world()->remove_data();
+    forget_host_records();
+    clear_selection();
+    destroy_instance(&table);
+}
+
+// Restoring a layer state that shows five layers and hides five, the host performing the step as
+// it is added; its undo, off the clock, shows everything again.
+void BM_RestoreState(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
+    hostsim::current_scene().world()->set_data("//layerstate SHSHSHSHSH ---------- Bench");
+    time_switches_step_on(state, scene, [](LayerTable &table) { table.restore_layer_state("Bench"); });
+    hostsim::current_scene().world()->remove_data();
+}
+
+// Isolating the layers of the selection (the world's children, as for the other switch steps:
+// members of three layers): the walk over the selection, one census, the layers' lists, the host
+// performing the step.
+void BM_IsolateSelection(benchmark::State &state) {
+    time_switches_step(state, [](LayerTable &table) { table.isolate_selection(); });
+}
+
 // With the use-data switch on, the markers are the membership: every walk reads each member's
 // data text once more, to see that it carries its layer's marker. The benchmarks below are the
 // walks above with the switch on, to be set beside them. They come last for a size: the busy
@@ -500,8 +548,11 @@ const BenchmarkEntry kBenchmarks[] = {
     {"BM_HideLayer", BM_HideLayer},
     {"BM_IsolateLayer", BM_IsolateLayer},
     {"BM_ShowAll", BM_ShowAll},
+    {"BM_RestoreState", BM_RestoreState},
+    {"BM_IsolateSelection", BM_IsolateSelection},
     {"BM_SelectLayer", BM_SelectLayer},
     {"BM_SelectionMarks", BM_SelectionMarks},
+    {"BM_LockFilter", BM_LockFilter},
     {"BM_WriteAllMarkers", BM_WriteAllMarkers},
     {"BM_PurgeDead", BM_PurgeDead},
     {"BM_HideLayerMarked", BM_HideLayerMarked},

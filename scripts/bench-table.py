@@ -36,7 +36,8 @@ SECTIONS = {
 # The move and its undo and redo together, then the switches (hide, isolate, show all), then the
 # selection (select a layer, the marks of the layers holding it).
 ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_UndoMove", "BM_RedoMove",
-         "BM_HideLayer", "BM_IsolateLayer", "BM_ShowAll", "BM_SelectLayer", "BM_SelectionMarks",
+         "BM_HideLayer", "BM_IsolateLayer", "BM_ShowAll", "BM_RestoreState", "BM_IsolateSelection",
+         "BM_SelectLayer", "BM_SelectionMarks", "BM_LockFilter",
          "BM_WriteAllMarkers", "BM_PurgeDead"]
 
 TO_NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
