@@ -16,3 +16,17 @@ void set_layer_change_listener(void (*listener)(unsigned changes));
 
 // Calls the listener with a mask of LayerChange, if there is one.
 void report_layer_change(unsigned changes);
+
+// Marks the run of an undo record's execute or undo (runs nest). While one runs, a host may
+// report the selection changes it makes at once; what a listener would do about them waits until
+// the record reports its change, when the record has done all it does.
+class StepRun {
+public:
+    StepRun();
+    ~StepRun();
+    StepRun(const StepRun &) = delete;
+    StepRun &operator=(const StepRun &) = delete;
+};
+
+// True while an undo record's execute or undo runs.
+bool step_running();

@@ -46,6 +46,7 @@ void LayerLockUndoable::replay(bool forward) {
 }
 
 void LayerLockUndoable::execute() {
+    const StepRun run;
     replay(true);
     // The first run is the command's own, which brings the dialog up to date itself.
     if (performed_)
@@ -54,6 +55,7 @@ void LayerLockUndoable::execute() {
 }
 
 void LayerLockUndoable::undo() {
+    const StepRun run;
     replay(false);
     report_layer_change(kRootTextChanged | kSwitchesChanged);
 }

@@ -178,6 +178,7 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved
 }
 
 void LayerMoveUndoable::replay(bool forward) {
+    const StepRun run;
     // The record acts on the table of the moment: one made after a clear or a refresh too.
     LayerTable *table = get_instance();
     find_in_scene();

@@ -37,6 +37,7 @@ void RootLineUndoable::replay(bool forward) {
 }
 
 void RootLineUndoable::execute() {
+    const StepRun run;
     replay(true);
     // The first run is the command's own, which brings the dialog up to date itself.
     if (performed_)
@@ -45,6 +46,7 @@ void RootLineUndoable::execute() {
 }
 
 void RootLineUndoable::undo() {
+    const StepRun run;
     replay(false);
     report_layer_change(changes_);
 }

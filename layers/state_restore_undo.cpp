@@ -69,6 +69,7 @@ void LayerStateRestoreUndoable::replay_locks(bool forward) const {
 }
 
 void LayerStateRestoreUndoable::execute() {
+    const StepRun run;
     // The switches first: a selection change below may run the host's callbacks at once.
     restore_switches(generation_, after_);
     replay_locks(true);
@@ -90,6 +91,7 @@ void LayerStateRestoreUndoable::execute() {
 }
 
 void LayerStateRestoreUndoable::undo() {
+    const StepRun run;
     restore_switches(generation_, before_);
     replay_locks(false);
     apply_visibility(false);

@@ -33,6 +33,7 @@ void LayerSwitchesUndoable::apply(const LayerSwitch (&switches)[LAYER_COUNT]) co
 }
 
 void LayerSwitchesUndoable::execute() {
+    const StepRun run;
     // The switches first: a selection change below may run the host's callbacks at once.
     restore_switches(generation_, after_);
     apply(after_.switches);
@@ -45,6 +46,7 @@ void LayerSwitchesUndoable::execute() {
 }
 
 void LayerSwitchesUndoable::undo() {
+    const StepRun run;
     restore_switches(generation_, before_);
     // Every layer not hidden before is shown: the plug-in cannot tell a layer's visibility before
     // it first showed or hid it.

@@ -21,6 +21,7 @@ LayerVisibilityUndoable::~LayerVisibilityUndoable() {
 }
 
 void LayerVisibilityUndoable::execute() {
+    const StepRun run;
     // The switches first: a selection change below may run the host's callbacks at once.
     restore_switches(generation, after);
     for (List *item = objects; item != nullptr; item = item->next) {
@@ -38,6 +39,7 @@ void LayerVisibilityUndoable::execute() {
 }
 
 void LayerVisibilityUndoable::undo() {
+    const StepRun run;
     // The switches first: a selection change below may run the host's callbacks at once.
     restore_switches(generation, before);
     // Every object gets the opposite visibility: the record keeps no per-object state.

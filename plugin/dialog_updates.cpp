@@ -11,6 +11,7 @@
 namespace {
 
 void on_layer_change(unsigned changes) {
+    filter_if_due();
     LayerTable *table = existing_instance();
     if ((changes & kMembershipChanged) != 0 && table != nullptr)
         update_counts(*table);
@@ -28,8 +29,11 @@ void publish_after_command() {
 }
 
 void root_text_read() {
-    // A lock line written or removed, by a step or by hand: the filter follows.
+    // A lock line written or removed, by a step or by hand: the filter follows, and keeps the
+    // locked layers' members out of the selection now (a refresh may have made new ones).
     update_lock_filter();
+    if (lock_filter_on())
+        filter_locked_members();
     publish_root_text();
 }
 

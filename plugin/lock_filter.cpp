@@ -2,6 +2,7 @@
 #include "plugin/lock_filter.h"
 
 #include "host/host.h"
+#include "layers/layer_events.h"
 #include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
@@ -9,6 +10,8 @@
 namespace {
 
 bool filter_registered = false;
+// A selection change came while an undo record ran: the filter runs when the record is done.
+bool filter_due = false;
 // Set while the filter unselects: the selection changes it makes are reported to it again, at
 // once under some hosts; there is nothing more to do then, and it must not start over.
 bool filtering = false;
@@ -19,6 +22,10 @@ void on_selection_changed() {
     // A command that changes the selection filters when it ends (see CommandScope).
     if (command_running()) {
         when_command_ends(filter_locked_members);
+        return;
+    }
+    if (step_running()) {
+        filter_due = true;
         return;
     }
     filter_locked_members();
@@ -53,6 +60,14 @@ void filter_locked_members() {
     filtering = false;
     if (unselected > 0)
         display_message("layer : %d objects of locked layers left out of the selection", unselected);
+}
+
+void filter_if_due() {
+    if (!filter_due)
+        return;
+    filter_due = false;
+    if (filter_registered)
+        filter_locked_members();
 }
 
 void update_lock_filter(bool stop) {

@@ -11,3 +11,7 @@ bool lock_filter_on();
 
 // Unselects every selected member of a locked layer now, and says how many in the status line.
 void filter_locked_members();
+
+// Runs the filter if a selection change came while an undo record ran (see StepRun): called when
+// the record reports what it changed.
+void filter_if_due();

@@ -48,7 +48,7 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
                " steps, model " + std::to_string(model.undo_names().size()) + ")";
     if (hostsim::undo_history().redo_names() != model.redo_names())
         return "redo history differs";
-    if (hostsim::notifications().count() != (model.watcher() ? 1u : 0u))
+    if (hostsim::notifications().count() != (model.watcher() ? 1u : 0u) + (model.lock_filter() ? 1u : 0u))
         return "the host holds " + std::to_string(hostsim::notifications().count()) + " callbacks";
     if (labels != model.labels()) {
         std::string text = "labels:";

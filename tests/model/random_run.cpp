@@ -58,6 +58,10 @@ const char *const kNames[] = {
     "Wings", "", "  tail\tfin  ", "[exec touch /tmp/x]", "a//dlayer3b", "Wings", "\xc3\xa9l\xc3\xa8ve",
 };
 
+const char *const kStateNames[] = {
+    "Review", " Review\t", "", "[exec touch /tmp/x] $y", "Other",
+};
+
 const char *const kLayerCommands[] = {
     "voklayer_show",    "voklayer_hide",   "voklayer_move",
     "voklayer_usedata", "voklayer_select", "voklayer_deselect",
@@ -271,7 +275,7 @@ private:
     }
 
     std::string command() {
-        const unsigned pick = below(24);
+        const unsigned pick = below(30);
         if (pick >= 20)
             return layer_manager_command(pick - 20);
         if (pick < 12) {
@@ -290,7 +294,8 @@ private:
         return name;
     }
 
-    // Isolate (twice as often: its second run on a layer restores), show all, rename.
+    // Isolate (twice as often: its second run on a layer restores), show all, rename, lock (twice
+    // as often, locking more often than not), the layer states, isolating the selection's layers.
     std::string layer_manager_command(unsigned pick) {
         const Argument &argument = kArguments[below(std::size(kArguments))];
         if (pick < 2) {
@@ -303,10 +308,35 @@ private:
             model_.show_all();
             return "voklayer_showall";
         }
-        const char *name = kNames[below(std::size(kNames))];
-        run_command("voklayer_rename", argument.text, true, name);
-        model_.rename(argument.value, name);
-        return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
+        if (pick < 4) {
+            const char *name = kNames[below(std::size(kNames))];
+            run_command("voklayer_rename", argument.text, true, name);
+            model_.rename(argument.value, name);
+            return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
+        }
+        if (pick < 6) {
+            const char *on = below(3) == 0 ? "0" : "1";
+            run_command("voklayer_lock", argument.text, true, on);
+            model_.lock(argument.value, on[0] == '1');
+            return std::string("voklayer_lock ") + argument.text + " " + on;
+        }
+        if (pick < 9) {
+            const char *state = kStateNames[below(std::size(kStateNames))];
+            const char *command = pick == 6   ? "voklayer_savestate"
+                                  : pick == 7 ? "voklayer_restorestate"
+                                              : "voklayer_deletestate";
+            run_command(command, state, true);
+            if (pick == 6)
+                model_.save_state(state);
+            else if (pick == 7)
+                model_.restore_state(state);
+            else
+                model_.delete_state(state);
+            return std::string(command) + " {" + state + "}";
+        }
+        run_command("voklayer_isolateselection", "", false);
+        model_.isolate_selection();
+        return "voklayer_isolateselection";
     }
 
     void perform_in_model(const std::string &name, int argument) {

@@ -33,8 +33,28 @@ struct ModelObject {
     std::string data;
 };
 
+// One line of the root's data text as a step changes it: its key, the key's first line before and
+// after (has_: there is one; none after: every line of the key removed), whether the root had a
+// text, what a removal took out, and what the status line says when the line was edited since.
+struct ModelRootLine {
+    RootLineKey::Kind kind = RootLineKey::kName;
+    int layer = 0;
+    std::string state;
+    bool had_root_text = false;
+    bool has_old_line = false;
+    std::string old_line;
+    bool has_new_line = false;
+    std::string new_line;
+    std::shared_ptr<RemovedNameLines> removed_lines;
+    std::string left_message;
+
+    RootLineKey key() const {
+        return RootLineKey{kind, layer, kind == RootLineKey::kState ? state.c_str() : nullptr};
+    }
+};
+
 struct ModelStep {
-    enum Kind { kDelete, kSelection, kVisibility, kMove, kSwitches, kRename };
+    enum Kind { kDelete, kSelection, kVisibility, kMove, kSwitches, kRename, kLock, kStateRestore };
     struct Removal {
         ObjectId object;
         ObjectId parent;
@@ -74,14 +94,14 @@ struct ModelStep {
     Isolation isolation_after;
     // kVisibility and kSwitches: the table they were made in, the only one they give switches to
     unsigned generation = 0;
-    // kRename (and layer): the layer's first name line before and after (has_: there is one;
-    // none after: the name was removed), whether the root had a text, and what a removal took out
-    bool had_root_text = false;
-    bool has_old_line = false;
-    std::string old_line;
-    bool has_new_line = false;
-    std::string new_line;
-    std::shared_ptr<RemovedNameLines> removed_lines;
+    // kRename (a name, or a layer state saved or deleted) and kLock: the line it changes
+    ModelRootLine line;
+    // kLock (and layer): a lock, not an unlock; with the switches and isolation, snapshot and
+    // generation. kStateRestore: members, switches, isolation, snapshot and generation, and:
+    bool lock = false;
+    std::array<signed char, LAYER_COUNT> visibility{};  // 1 shown, -1 hidden, 0 left alone
+    std::array<bool, LAYER_COUNT> lock_changes{};
+    std::array<ModelRootLine, LAYER_COUNT> lock_lines;
 };
 
 class ReferenceModel {
@@ -117,6 +137,11 @@ public:
     void show_all();
     // voklayer_rename, with the plug-in's own text functions for the names (tested on their own).
     void rename(int layer, const std::string &typed);
+    void lock(int layer, bool on);
+    void save_state(const std::string &typed);
+    void restore_state(const std::string &typed);
+    void delete_state(const std::string &typed);
+    void isolate_selection();
     void register_watcher() { watcher_ = true; }
     void unregister_watcher() { watcher_ = false; }
 
@@ -135,6 +160,7 @@ public:
     const Isolation &isolation() const { return isolation_; }
     bool table_exists() const { return table_exists_; }
     bool watcher() const { return watcher_; }
+    bool lock_filter() const { return filter_; }
     const std::array<std::string, LAYER_COUNT> &labels() const { return labels_; }
     const std::vector<std::string> &messages() const { return messages_; }
     const std::vector<std::string> &dialogs() const { return dialogs_; }
@@ -193,9 +219,27 @@ private:
     void restore_switch_state(const ModelStep &step, bool after);
     // A command or an undo record makes a table when there is none: a new generation.
     void make_table_if_none();
-    // A rename step done again (forward) or undone, on the root's text as it is: only the layer's
-    // own line, and nothing when that line is not what the other direction left.
+    // A line of the root's text done again (forward) or undone, on the text as it is: only its
+    // own line; false (and nothing done) when that line is not what the other direction left.
+    bool replay_root_line(ModelRootLine &line, bool forward);
+    // A rename or a state's save or delete step: its line, or the status line when left alone.
     void replay_rename(ModelStep &step, bool forward);
+    void replay_lock(ModelStep &step, bool forward);
+    void replay_state_restore(ModelStep &step, bool forward);
+    // The root's text as a C string, null when it has none.
+    const char *root_text() const;
+    bool layer_locked_now(int layer) const { return layer_locked(root_text(), layer); }
+    // The layer a selected object is a member of, as the plug-in tells it, or -1.
+    int membership_of_selected(ObjectId id) const;
+    // Unselects the selected members of the marked layers; returns how many.
+    int unselect_members(const std::array<bool, LAYER_COUNT> &layers);
+    // The locked layers' filter: unselects their selected members, and says so.
+    void filter_locked();
+    // After whatever read the root's text again: the filter registered while a layer is locked,
+    // and run.
+    void root_text_read();
+    // A step that changed the root's text, undone or done again: what the plug-in's listener does.
+    void root_text_changed_by_step();
     // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
     // A move record's undo (forward false) or redo: each object put back where the move found it
     // or left it, in the table of the moment (made if need be), and the bytes the move wrote into
@@ -226,6 +270,7 @@ private:
     ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
     std::array<LayerSwitch, LAYER_COUNT> switches_{};
     Isolation isolation_;
+    bool filter_ = false;            // the locked layers' filter is registered
     unsigned table_generation_ = 0;  // the table's; a replaced scene gives it a new one too
     unsigned generations_ = 0;
     bool watcher_ = false;

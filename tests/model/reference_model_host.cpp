@@ -237,6 +237,15 @@ void ReferenceModel::undo_step(ModelStep &step) {
     }
     case ModelStep::kRename:
         replay_rename(step, false);
+        root_text_changed_by_step();
+        return;
+    case ModelStep::kLock:
+        replay_lock(step, false);
+        root_text_changed_by_step();
+        return;
+    case ModelStep::kStateRestore:
+        replay_state_restore(step, false);
+        root_text_changed_by_step();
         return;
     }
 }
@@ -262,6 +271,15 @@ void ReferenceModel::redo_step(ModelStep &step) {
         return;
     case ModelStep::kRename:
         replay_rename(step, true);
+        root_text_changed_by_step();
+        return;
+    case ModelStep::kLock:
+        replay_lock(step, true);
+        root_text_changed_by_step();
+        return;
+    case ModelStep::kStateRestore:
+        replay_state_restore(step, true);
+        root_text_changed_by_step();
         return;
     }
 }

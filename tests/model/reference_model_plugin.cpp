@@ -70,6 +70,12 @@ void ReferenceModel::move(int layer) {
             assign(layer, object);
         }
     }
+    // Moved into a locked layer, the objects leave the selection.
+    if (layer_locked_now(layer)) {
+        std::array<bool, LAYER_COUNT> locked{};
+        locked[layer] = true;
+        unselect_members(locked);
+    }
     messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
                         std::to_string(layer));
     if (!step.assignments.empty())
@@ -126,6 +132,7 @@ void ReferenceModel::refresh() {
             assign(layer, object);
     }
     update_labels();
+    root_text_read();
 }
 
 void ReferenceModel::clear() {
@@ -144,6 +151,10 @@ void ReferenceModel::select_layer(int layer, bool select) {
     ensure_table();
     if (!is_layer(layer))
         return;
+    if (select && layer_locked_now(layer)) {
+        messages_.push_back("layer : layer " + std::to_string(layer) + " is locked");
+        return;
+    }
     ModelStep step;
     step.kind = ModelStep::kSelection;
     step.name = "change selection";
@@ -227,77 +238,367 @@ void ReferenceModel::show_all() {
     push_step(std::move(step));
 }
 
-void ReferenceModel::rename(int layer, const std::string &typed) {
-    ensure_table();
-    if (!is_layer(layer))
-        return;
-    const ModelObject &root = objects_[world_];
-    const char *text = root.has_data ? root.data.c_str() : nullptr;
-    char *name = clean_layer_name(typed.c_str());
-    bool changed = false;
-    std::free(with_layer_name(text, layer, name, &changed));
-    ModelStep step;
-    step.kind = ModelStep::kRename;
-    step.name = "Rename layer";
-    step.layer = layer;
-    step.had_root_text = root.has_data;
-    const LayerName old_line = find_layer_name_line(text, layer);
-    step.has_old_line = old_line.text != nullptr;
-    step.old_line = step.has_old_line ? std::string(old_line.text, old_line.length) : std::string();
-    step.has_new_line = name[0] != '\0';
-    step.new_line = std::string("//layername") + static_cast<char>('0' + layer) + " " + name;
-    step.removed_lines = std::make_shared<RemovedNameLines>();
-    std::free(name);
-    if (!changed)
-        return;
-    replay_rename(step, true);
-    push_step(std::move(step));
+namespace {
+
+// A line edit of the root's text, as the plug-in makes one: the key's first line now is the old.
+ModelRootLine root_line(const char *text, const RootLineKey &key, bool has_new, const std::string &new_line,
+                        const std::string &left_message) {
+    ModelRootLine line;
+    line.kind = key.kind;
+    line.layer = key.layer;
+    line.state = key.state != nullptr ? key.state : "";
+    line.had_root_text = text != nullptr;
+    const LayerName old_line = find_root_line(text, key);
+    line.has_old_line = old_line.text != nullptr;
+    line.old_line = line.has_old_line ? std::string(old_line.text, old_line.length) : std::string();
+    line.has_new_line = has_new;
+    line.new_line = new_line;
+    line.removed_lines = std::make_shared<RemovedNameLines>();
+    line.left_message = left_message;
+    return line;
 }
 
-void ReferenceModel::replay_rename(ModelStep &step, bool forward) {
+std::string clean(const std::string &typed) {
+    char *name = clean_layer_name(typed.c_str());
+    std::string result = name;
+    std::free(name);
+    return result;
+}
+
+}  // namespace
+
+const char *ReferenceModel::root_text() const {
+    const ModelObject &root = objects_.at(world_);
+    return root.has_data ? root.data.c_str() : nullptr;
+}
+
+bool ReferenceModel::replay_root_line(ModelRootLine &line, bool forward) {
     ModelObject &root = objects_[world_];
     const char *text = root.has_data ? root.data.c_str() : nullptr;
-    const bool from_exists = forward ? step.has_old_line : step.has_new_line;
-    const std::string &from = forward ? step.old_line : step.new_line;
-    const LayerName found = find_layer_name_line(text, step.layer);
+    const RootLineKey key = line.key();
+    const bool from_exists = forward ? line.has_old_line : line.has_new_line;
+    const std::string &from = forward ? line.old_line : line.new_line;
+    const LayerName found = find_root_line(text, key);
     const bool as_left =
         found.text == nullptr ? !from_exists : from_exists && std::string(found.text, found.length) == from;
-    if (!as_left) {
-        messages_.push_back("layer : the name of layer " + std::to_string(step.layer) +
-                            " was edited since; left as it is");
-        return;
-    }
+    if (!as_left)
+        return false;
     char *result = nullptr;
-    if (forward && step.has_new_line) {
-        result = with_layer_name_line(text, step.layer, step.new_line.c_str(), step.new_line.size());
+    if (forward && line.has_new_line) {
+        result = with_root_line(text, key, line.new_line.c_str(), line.new_line.size());
     } else if (forward) {
-        step.removed_lines = std::make_shared<RemovedNameLines>();
-        result = with_layer_name(text, step.layer, "", nullptr, step.removed_lines.get());
-    } else if (!step.has_old_line) {
-        result = without_first_layer_name(text, step.layer);
-    } else if (step.has_new_line) {
-        result = with_layer_name_line(text, step.layer, step.old_line.c_str(), step.old_line.size());
+        line.removed_lines = std::make_shared<RemovedNameLines>();
+        result = without_root_lines(text, key, false, nullptr, line.removed_lines.get());
+    } else if (!line.has_old_line) {
+        result = without_root_lines(text, key, true, nullptr, nullptr);
+    } else if (line.has_new_line) {
+        result = with_root_line(text, key, line.old_line.c_str(), line.old_line.size());
     } else {
-        result = step.removed_lines->restored_into(text != nullptr ? text : "");
+        result = line.removed_lines->restored_into(text != nullptr ? text : "");
     }
-    const bool none = !forward && !step.had_root_text && result[0] == '\0';
+    const bool none = !forward && !line.had_root_text && result[0] == '\0';
     root.has_data = !none;
     root.data = none ? std::string() : std::string(result);
     std::free(result);
+    return true;
+}
+
+void ReferenceModel::rename(int layer, const std::string &typed) {
+    ensure_table();
+    if (is_layer(layer)) {
+        const std::string name = clean(typed);
+        bool changed = false;
+        std::free(with_layer_name(root_text(), layer, name.c_str(), &changed));
+        if (changed) {
+            ModelStep step;
+            step.kind = ModelStep::kRename;
+            step.name = "Rename layer";
+            step.line = root_line(root_text(), RootLineKey::name(layer), !name.empty(),
+                                  std::string("//layername") + static_cast<char>('0' + layer) + " " + name,
+                                  "layer : the name of layer " + std::to_string(layer) +
+                                      " was edited since; left as it is");
+            replay_rename(step, true);
+            push_step(std::move(step));
+        }
+    }
+    root_text_read();
+}
+
+void ReferenceModel::replay_rename(ModelStep &step, bool forward) {
+    if (!replay_root_line(step.line, forward))
+        messages_.push_back(step.line.left_message);
+}
+
+int ReferenceModel::membership_of_selected(ObjectId id) const {
+    const int layer = layer_holding(id);
+    if (layer < 0 || objects_.at(id).type == kExcluded)
+        return -1;
+    if (markers_prove_membership() && read_marker(id) != layer)
+        return -1;
+    return layer;
+}
+
+int ReferenceModel::unselect_members(const std::array<bool, LAYER_COUNT> &layers) {
+    int unselected = 0;
+    const std::vector<ObjectId> selected = selection_;
+    for (ObjectId id : selected) {
+        const int layer = membership_of_selected(id);
+        if (layer >= 0 && layers[layer]) {
+            unselect(id);
+            ++unselected;
+        }
+    }
+    return unselected;
+}
+
+void ReferenceModel::filter_locked() {
+    if (!table_exists_)
+        return;
+    std::array<bool, LAYER_COUNT> locked{};
+    bool any = false;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        locked[layer] = layer_locked_now(layer);
+        any = any || locked[layer];
+    }
+    if (!any)
+        return;
+    const int unselected = unselect_members(locked);
+    if (unselected > 0)
+        messages_.push_back("layer : " + std::to_string(unselected) +
+                            " objects of locked layers left out of the selection");
+}
+
+void ReferenceModel::root_text_read() {
+    filter_ = false;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        filter_ = filter_ || layer_locked_now(layer);
+    if (filter_)
+        filter_locked();
+}
+
+void ReferenceModel::root_text_changed_by_step() {
+    root_text_read();
+}
+
+void ReferenceModel::lock(int layer, bool on) {
+    ensure_table();
+    if (is_layer(layer) && layer_locked_now(layer) != on) {
+        ModelStep step;
+        step.kind = ModelStep::kLock;
+        step.name = on ? "Lock layer" : "Unlock layer";
+        step.layer = layer;
+        step.lock = on;
+        step.line = root_line(root_text(), RootLineKey::lock(layer), on,
+                              std::string("//layerlock") + static_cast<char>('0' + layer),
+                              "layer : the lock of layer " + std::to_string(layer) +
+                                  " was edited since; left as it is");
+        if (on)
+            step.snapshot = selection_;
+        step.generation = table_generation_;
+        step.switches_before = switches_;
+        step.isolation_before = isolation_;
+        step.switches_after = switches_;
+        replay_lock(step, true);
+        push_step(std::move(step));
+    }
+    root_text_read();
+}
+
+void ReferenceModel::replay_lock(ModelStep &step, bool forward) {
+    restore_switch_state(step, forward);
+    if (!replay_root_line(step.line, forward))
+        messages_.push_back(step.line.left_message);
+    if (step.lock && forward && table_exists_) {
+        std::array<bool, LAYER_COUNT> locked{};
+        locked[step.layer] = true;
+        unselect_members(locked);
+    } else if (step.lock && !forward && replace_selection(step.snapshot)) {
+        ++reports_;
+    }
+}
+
+void ReferenceModel::save_state(const std::string &typed) {
+    ensure_table();
+    const std::string name = clean(typed);
+    if (name.empty()) {
+        messages_.push_back("layer : a layer state needs a name");
+    } else {
+        std::string line = "//layerstate ";
+        for (LayerSwitch state : switches_)
+            line += state == LayerSwitch::kShown ? 'S' : state == LayerSwitch::kHidden ? 'H' : '-';
+        line += ' ';
+        for (int layer = 0; layer < LAYER_COUNT; ++layer)
+            line += layer_locked_now(layer) ? 'L' : '-';
+        line += ' ' + name;
+        const RootLineKey key = RootLineKey::state_named(name.c_str());
+        const LayerName old_line = find_root_line(root_text(), key);
+        if (old_line.text == nullptr || std::string(old_line.text, old_line.length) != line) {
+            ModelStep step;
+            step.kind = ModelStep::kRename;
+            step.name = "Save layer state";
+            step.line = root_line(root_text(), key, true, line,
+                                  "layer : the layer state " + name + " was edited since; left as it is");
+            replay_rename(step, true);
+            push_step(std::move(step));
+        }
+    }
+    root_text_read();
+}
+
+void ReferenceModel::delete_state(const std::string &typed) {
+    ensure_table();
+    const std::string name = clean(typed);
+    const RootLineKey key = RootLineKey::state_named(name.c_str());
+    if (find_root_line(root_text(), key).text == nullptr) {
+        messages_.push_back("layer : no layer state named " + name);
+    } else {
+        ModelStep step;
+        step.kind = ModelStep::kRename;
+        step.name = "Delete layer state";
+        step.line = root_line(root_text(), key, false, std::string(),
+                              "layer : the layer state " + name + " was edited since; left as it is");
+        replay_rename(step, true);
+        push_step(std::move(step));
+    }
+    root_text_read();
+}
+
+void ReferenceModel::restore_state(const std::string &typed) {
+    ensure_table();
+    const std::string name = clean(typed);
+    const LayerState state = find_layer_state(root_text(), name.c_str());
+    if (state.name.text == nullptr) {
+        messages_.push_back("layer : no layer state named " + name);
+        root_text_read();
+        return;
+    }
+    const std::string switches(state.switches, LAYER_COUNT);
+    const std::string locks(state.locks, LAYER_COUNT);
+    ModelStep step;
+    step.kind = ModelStep::kStateRestore;
+    step.name = "Restore layer state";
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        walk_members(layer);
+    step.generation = table_generation_;
+    step.switches_before = switches_;
+    step.isolation_before = isolation_;
+    step.switches_after = switches_;
+    step.snapshot = selection_;
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (switches[layer] != '-') {
+            const bool show = switches[layer] == 'S';
+            step.visibility[layer] = static_cast<signed char>(show ? 1 : -1);
+            step.switches_after[layer] = show ? LayerSwitch::kShown : LayerSwitch::kHidden;
+            step.members[layer] = layers_[layer];
+        }
+        const bool lock = locks[layer] == 'L';
+        if (lock != layer_locked_now(layer)) {
+            step.lock_changes[layer] = true;
+            step.lock_lines[layer] =
+                root_line(root_text(), RootLineKey::lock(layer), lock,
+                          std::string("//layerlock") + static_cast<char>('0' + layer), "");
+        }
+    }
+    replay_state_restore(step, true);
+    push_step(std::move(step));
+    root_text_read();
+}
+
+void ReferenceModel::replay_state_restore(ModelStep &step, bool forward) {
+    restore_switch_state(step, forward);
+    int left = 0;
+    for (int at = 0; at < LAYER_COUNT; ++at) {
+        const int layer = forward ? at : LAYER_COUNT - 1 - at;
+        if (step.lock_changes[layer] && !replay_root_line(step.lock_lines[layer], forward))
+            ++left;
+    }
+    if (left > 0)
+        messages_.push_back("layer : " + std::to_string(left) + " layer locks edited since left as they are");
+    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+        if (step.visibility[layer] == 0)
+            continue;
+        const bool show = (step.visibility[layer] > 0) == forward;
+        // The host list is built head first: the last member comes first.
+        for (auto it = step.members[layer].rbegin(); it != step.members[layer].rend(); ++it) {
+            objects_[*it].visible = show;
+            if (!show)
+                unselect(*it);
+        }
+    }
+    if (forward) {
+        if (table_exists_) {
+            std::array<bool, LAYER_COUNT> locked{};
+            for (int layer = 0; layer < LAYER_COUNT; ++layer)
+                locked[layer] = layer_locked_now(layer);
+            unselect_members(locked);
+        }
+    } else if (replace_selection(step.snapshot)) {
+        ++reports_;
+    }
+}
+
+void ReferenceModel::isolate_selection() {
+    ensure_table();
+    std::array<bool, LAYER_COUNT> holds{};
+    bool any = false;
+    for (ObjectId id : selection_) {
+        const int layer = membership_of_selected(id);
+        if (layer >= 0) {
+            holds[layer] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    ModelStep step;
+    step.kind = ModelStep::kSwitches;
+    for (int each = 0; each < LAYER_COUNT; ++each)
+        step.members[each] = walk_members(each);
+    step.switches_before = switches_;
+    step.switches_after = switches_;
+    step.isolation_before = isolation_;
+    if (isolation_.layer == kSelectionIsolated) {
+        step.name = "Restore layers";
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            if (isolation_.switches_before[each] == LayerSwitch::kHidden)
+                step.switches_after[each] = LayerSwitch::kHidden;
+            else if (switches_[each] == LayerSwitch::kHidden)
+                step.switches_after[each] = LayerSwitch::kShown;
+        }
+    } else {
+        step.name = "Isolate selected layers";
+        step.isolation_after.layer = kSelectionIsolated;
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            step.isolation_after.switches_before[each] = switches_[each];
+            if (holds[each])
+                step.switches_after[each] = LayerSwitch::kShown;
+            else if (!step.members[each].empty())
+                step.switches_after[each] = LayerSwitch::kHidden;
+        }
+    }
+    step.snapshot = selection_;
+    step.generation = table_generation_;
+    restore_switch_state(step, true);
+    apply_switches(step, step.switches_after);
+    push_step(std::move(step));
 }
 
 void ReferenceModel::settle() {
-    const int reports = reports_;
-    reports_ = 0;
-    if (reports == 0 || !watcher_)
-        return;
-    if (table_exists_)
-        forget_replaced_scene();
-    const int count = static_cast<int>(objects_[world_].children.size());
-    const bool changed = count != model_last_child_count;
-    model_last_child_count = count;
-    if (changed)
-        refresh();
+    // The callbacks run again while they change the selection themselves (the filter does).
+    for (int round = 0; round < 4 && reports_ > 0; ++round) {
+        reports_ = 0;
+        if (watcher_) {
+            if (table_exists_)
+                forget_replaced_scene();
+            const int count = static_cast<int>(objects_[world_].children.size());
+            const bool changed = count != model_last_child_count;
+            model_last_child_count = count;
+            if (changed)
+                refresh();
+        }
+        if (filter_)
+            filter_locked();
+    }
 }
 
 void ReferenceModel::make_table_if_none() {
