@@ -139,14 +139,12 @@ int LayerTable::unselect_members(const bool (&layers)[LAYER_COUNT]) {
     // but what membership_of_selected asks. The list is a copy: unselecting leaves it as it is.
     List *selection = ac_selection_get_objects();
     int unselected = 0;
-    for (List *item = selection; item != nullptr; item = item->next) {
-        auto *object = static_cast<HostObject *>(item->data);
-        const int layer = membership_of_selected(object);
+    for_each_membership(selection, [&layers, &unselected](HostObject *object, int layer) {
         if (layer >= 0 && layers[layer]) {
             ac_unselect_object(object);
             ++unselected;
         }
-    }
+    });
     list_free(&selection);
     return unselected;
 }

@@ -79,6 +79,11 @@ public:
     // so it is in the scene: only its type and, while markers prove membership, its marker are
     // asked.
     int membership_of_selected(HostObject *object) const;
+    // Calls visit(object, layer) for each object of objects (a host list of objects the host
+    // handed out just now, such as the selection), in list order, with the layer it is a member
+    // of as membership_of_selected tells (-1: none). The objects lie anywhere in the index: each
+    // look-up is asked for a few objects ahead, so that the cache misses overlap.
+    template <typename Visit> void for_each_membership(List *objects, Visit visit) const;
     // Starts loading where a look-up of object begins, without waiting for it: a walk over objects
     // scattered over memory asks a few ahead, so that the look-ups' cache misses overlap.
     void prefetch_lookup(const HostObject *object) const { index.prefetch(object); }
@@ -220,6 +225,21 @@ private:
     SwitchState switch_state_;
     std::uint32_t generation_;
 };
+
+template <typename Visit> void LayerTable::for_each_membership(List *objects, Visit visit) const {
+    constexpr int kAhead = 8;
+    List *ahead = objects;
+    for (int count = 0; count < kAhead && ahead != nullptr; ++count, ahead = ahead->next)
+        index.prefetch(static_cast<const HostObject *>(ahead->data));
+    for (List *item = objects; item != nullptr; item = item->next) {
+        if (ahead != nullptr) {
+            index.prefetch(static_cast<const HostObject *>(ahead->data));
+            ahead = ahead->next;
+        }
+        auto *object = static_cast<HostObject *>(item->data);
+        visit(object, membership_of_selected(object));
+    }
+}
 
 // The table, created on first use; null only when it could not be allocated (the next call
 // tries again). Owned by this module: release it with destroy_instance.

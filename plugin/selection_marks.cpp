@@ -12,9 +12,6 @@ namespace {
 
 bool marks_registered = false;
 
-// How many selected objects ahead a look-up is asked for (see publish_selection_marks).
-constexpr int kAhead = 8;
-
 void on_selection_changed() {
     // A command publishes the marks itself when it ends, and its walk must not be disturbed.
     if (!marks_registered || command_running())
@@ -52,20 +49,10 @@ void publish_selection_marks(bool force) {
     // Only an existing table: looking at the selection never makes one.
     if (LayerTable *table = existing_instance()) {
         List *selection = ac_selection_get_objects();
-        // The selected objects lie anywhere in the table's index: each is asked for a few items
-        // ahead of its look-up, so that the cache misses overlap.
-        List *ahead = selection;
-        for (int count = 0; count < kAhead && ahead != nullptr; ++count, ahead = ahead->next)
-            table->prefetch_lookup(static_cast<const HostObject *>(ahead->data));
-        for (List *item = selection; item != nullptr; item = item->next) {
-            if (ahead != nullptr) {
-                table->prefetch_lookup(static_cast<const HostObject *>(ahead->data));
-                ahead = ahead->next;
-            }
-            const int layer = table->membership_of_selected(static_cast<HostObject *>(item->data));
+        table->for_each_membership(selection, [&selected](HostObject *, int layer) {
             if (layer >= 0)
                 selected[layer] = true;
-        }
+        });
         list_free(&selection);
     }
     // Ten single digits at fixed places: "0 d 1 d ... 9 d".
