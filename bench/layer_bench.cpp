@@ -499,8 +499,11 @@ LayerTable &marked_table_with_busy_layer(const GeneratedScene &scene) {
     LayerTable &table = fresh_table();
     table.set_use_data(1);
     table.rebuild_from_scene(ac_get_world());
+    // Put in the layer, their markers written by the census-backed write-all below: assign's
+    // own marker step asks the host whether each object exists, which a host without a handle
+    // table answers by searching the whole scene.
     for (HostObject *object : scene.busy_extra)
-        table.assign(kBusyLayer, object);
+        table.set_membership(kBusyLayer, object);
     table.write_all_markers();
     return table;
 }
