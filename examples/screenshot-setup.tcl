@@ -20,7 +20,7 @@ voklayer_rename 4 "Ground equipment"
 voklayer_lock 1 1
 voklayer_savestate "Lamps off"
 # The state's name in the states bar, once the dialog is made (it opens after this script).
-after idle {.layer.states.name set "Lamps off"}
+after 300 {.layer.states.name set "Lamps off"}
 host::select [object {left wing}] [object {right wing}]
 # The camera of the view (view.tcl): in front of the doors, a little to the left and above.
 set ::hostgui::view::target {0 2.5 3}

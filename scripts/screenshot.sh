@@ -90,7 +90,7 @@ host::quit 0
 TCL
 
 if ! SCREENSHOT_OUTPUT=$output SCREENSHOT_SETUP=$setup HOSTSIM_AUTODIALOGS=1 \
-    xvfb-run -a -s "-screen 0 2200x1000x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
+    xvfb-run -a -s "-screen 0 2600x1000x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
     >/dev/null 2>"$log"; then
     cat "$log" >&2
     exit 1
