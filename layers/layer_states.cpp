@@ -36,20 +36,11 @@ void report_unknown(const char *name) {
     display_message("layer : no layer state named %s", name);
 }
 
-// Hands a line step to the host; when it cannot be made, says so. Takes over edit.
+// Hands a state's line step to the host. Takes over edit.
 void add_line_step(const char *step, RootLineEdit *edit, const char *name) {
     char left[200];
     std::snprintf(left, sizeof left, "layer : the layer state %s was edited since; left as it is", name);
-    auto *record =
-        edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left, kRootTextChanged) : nullptr;
-    if (record == nullptr || !record->ready()) {
-        if (record == nullptr)
-            delete edit;
-        delete record;
-        windows_message_dialog("layer : out of memory: the layer state was not changed");
-        return;
-    }
-    add_undoable(step, record);
+    add_root_line_step(step, edit, left, "layer : out of memory: the layer state was not changed");
 }
 
 }  // namespace

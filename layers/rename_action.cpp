@@ -51,15 +51,6 @@ void LayerTable::rename_layer(int layer, const char *typed_name) {
     std::free(new_line);
     char left[80];
     std::snprintf(left, sizeof left, "layer : the name of layer %d was edited since; left as it is", layer);
-    auto *record =
-        edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left, kRootTextChanged) : nullptr;
-    if (record == nullptr || !record->ready()) {
-        if (record == nullptr)
-            delete edit;
-        delete record;
-        windows_message_dialog("layer : out of memory: the layer was not renamed");
-        return;
-    }
     // The host performs the record at once and owns it from here on.
-    add_undoable("Rename layer", record);
+    add_root_line_step("Rename layer", edit, left, "layer : out of memory: the layer was not renamed");
 }

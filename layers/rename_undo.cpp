@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "layers/layer_events.h"
 
@@ -49,4 +50,18 @@ void RootLineUndoable::undo() {
     const StepRun run;
     replay(false);
     report_layer_change(changes_);
+}
+
+void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
+                        const char *out_of_memory) {
+    auto *record =
+        edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left_message, kRootTextChanged) : nullptr;
+    if (record == nullptr || !record->ready()) {
+        if (record == nullptr)
+            delete edit;
+        delete record;
+        windows_message_dialog(out_of_memory);
+        return;
+    }
+    add_undoable(step, record);
 }

@@ -29,3 +29,9 @@ private:
     unsigned changes_;
     bool performed_ = false;  // execute ran once: a later one is the host's redo
 };
+
+// Hands the step named step to the host as a RootLineUndoable of edit (from new, or null when
+// memory ran out; taken over either way), which the host performs at once; when it cannot be
+// made, shows out_of_memory instead.
+void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
+                        const char *out_of_memory);

@@ -104,8 +104,10 @@ void show_all_layers() {
     redraw();
 }
 
-// voklayer_rename <layer#> <name>: the name is the second argument's text, as it was typed.
-void rename_layer(int argc, char **argv) {
+// What the commands taking a layer number and a second argument share: the arguments, the table,
+// the command scope; the root's data text read again after.
+template <void (*Body)(LayerTable &table, int layer, const char *second)>
+void with_layer_and_second(int argc, char **argv) {
     CommandScope scope;
     int layer = 0;
     if (!first_argument(argc, argv, &layer) || argc < 3 || argv[2] == nullptr)
@@ -113,23 +115,19 @@ void rename_layer(int argc, char **argv) {
     LayerTable *table = table_for_command();
     if (table == nullptr)
         return;
-    table->rename_layer(layer, argv[2]);
+    Body(*table, layer, argv[2]);
     root_text_read();
     redraw();
 }
 
+// voklayer_rename <layer#> <name>: the name is the second argument's text, as it was typed.
+void rename_layer(LayerTable &table, int layer, const char *name) {
+    table.rename_layer(layer, name);
+}
+
 // voklayer_lock <layer#> <on>: any non-zero <on> locks.
-void lock_layer(int argc, char **argv) {
-    CommandScope scope;
-    int layer = 0;
-    if (!first_argument(argc, argv, &layer) || argc < 3 || argv[2] == nullptr)
-        return;
-    LayerTable *table = table_for_command();
-    if (table == nullptr)
-        return;
-    table->lock_layer(layer, integer_argument(argv[2]) != 0);
-    root_text_read();
-    redraw();
+void lock_layer(LayerTable &table, int layer, const char *on) {
+    table.lock_layer(layer, integer_argument(on) != 0);
 }
 
 // The layer state commands: the name is the first argument's text, as it was typed.
@@ -187,9 +185,9 @@ const ScriptCommand kScriptCommands[] = {
     // Beyond the first ten: the layer manager's commands.
     {"voklayer_isolate", 1, "<layer#>", "Layer isolate", with_table_and_argument<isolate_layer>},
     {"voklayer_showall", -1, nullptr, nullptr, in_scope<show_all_layers>},
-    {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", rename_layer},
+    {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", with_layer_and_second<rename_layer>},
     {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
-    {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", lock_layer},
+    {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", with_layer_and_second<lock_layer>},
     {"voklayer_savestate", 1, "<name>", "Layer state save", with_state_name<&LayerTable::save_layer_state>},
     {"voklayer_restorestate", 1, "<name>", "Layer state restore",
      with_state_name<&LayerTable::restore_layer_state>},
