@@ -58,7 +58,7 @@ void LayerTable::save_layer_state(const char *typed_name) {
     const char *text = ac_object_get_data(root);
     // "//layerstate ", the ten switches, a space, the ten locks, a space, the name.
     const std::size_t name_length = std::strlen(name);
-    const std::size_t length = LAYER_STATE_PREFIX_LENGTH + 2 * (LAYER_COUNT + 1) + name_length;
+    const std::size_t length = LAYER_STATE_PREFIX_LENGTH + 2 * std::size_t{LAYER_COUNT + 1} + name_length;
     auto *line = static_cast<char *>(std::malloc(length + 1));
     if (line == nullptr) {
         std::free(name);
