@@ -493,6 +493,11 @@ char *with_layer_name_line(const char *root_text, int layer, const char *line, s
     return with_root_line(root_text, RootLineKey::name(layer), line, length);
 }
 
+void make_lock_line(int layer, char (&line)[LAYER_LOCK_LINE_LENGTH]) {
+    std::memcpy(line, LAYER_LOCK_PREFIX, LAYER_LOCK_PREFIX_LENGTH);
+    line[LAYER_LOCK_PREFIX_LENGTH] = static_cast<char>('0' + layer);
+}
+
 bool layer_locked(const char *root_text, int layer) {
     return find_root_line(root_text, RootLineKey::lock(layer)).text != nullptr;
 }

@@ -19,6 +19,10 @@ constexpr std::size_t LAYER_NAME_PREFIX_LENGTH = sizeof(LAYER_NAME_PREFIX) - 1;
 // What opens a lock line: the layer's digit follows, and nothing after it. A locked layer has one.
 constexpr const char LAYER_LOCK_PREFIX[] = "//layerlock";
 constexpr std::size_t LAYER_LOCK_PREFIX_LENGTH = sizeof(LAYER_LOCK_PREFIX) - 1;
+constexpr std::size_t LAYER_LOCK_LINE_LENGTH = LAYER_LOCK_PREFIX_LENGTH + 1;
+
+// Writes layer's (0..9) lock line, LAYER_LOCK_LINE_LENGTH bytes without a NUL, into line.
+void make_lock_line(int layer, char (&line)[LAYER_LOCK_LINE_LENGTH]);
 
 // What opens a layer state's line: `//layerstate SH--S----- ---L------ Review`, each layer's
 // switch (S shown, H hidden, - not set), a space, each layer's lock (L locked, - not), a space and

@@ -132,7 +132,6 @@ void LayerTable::restore_layer_state(const char *typed_name) {
     RootLineEdit *lock_edits[LAYER_COUNT] = {};
     SwitchState after = switch_state_;
     after.isolation = Isolation();
-    const char lock_prefix[] = "//layerlock";
     bool complete = true;
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (switches[layer] != '-') {
@@ -144,13 +143,13 @@ void LayerTable::restore_layer_state(const char *typed_name) {
         const bool lock = locks[layer] == 'L';
         if (lock == layer_locked(text, layer))
             continue;
-        char line[sizeof lock_prefix + 1];
-        std::snprintf(line, sizeof line, "%s%d", lock_prefix, layer);
+        char line[LAYER_LOCK_LINE_LENGTH];
+        make_lock_line(layer, line);
         const RootLineKey key = RootLineKey::lock(layer);
         const LayerName old_line = find_root_line(text, key);
         lock_edits[layer] =
             new (std::nothrow) RootLineEdit(root, key, old_line.text, old_line.length, lock ? line : nullptr,
-                                            lock ? sizeof line - 1 : 0, text != nullptr);
+                                            lock ? sizeof line : 0, text != nullptr);
         complete = complete && lock_edits[layer] != nullptr;
     }
     auto *record = complete ? new (std::nothrow)

@@ -15,9 +15,8 @@ void LayerTable::lock_layer(int layer, bool lock) {
     // The state the layer has already: nothing, no step.
     if (layer_locked(text, layer) == lock)
         return;
-    const char lock_line[] = {'/', '/', 'l', 'a', 'y', 'e',
-                              'r', 'l', 'o', 'c', 'k', static_cast<char>('0' + layer)};
-    static_assert(sizeof lock_line == LAYER_LOCK_PREFIX_LENGTH + 1, "the prefix and the digit");
+    char lock_line[LAYER_LOCK_LINE_LENGTH];
+    make_lock_line(layer, lock_line);
     const LayerName old_line = find_root_line(text, RootLineKey::lock(layer));
     auto *edit = new (std::nothrow)
         RootLineEdit(root, RootLineKey::lock(layer), old_line.text, old_line.length,
