@@ -134,21 +134,6 @@ int LayerTable::membership_of_selected(HostObject *object) const {
     return node->layer;
 }
 
-int LayerTable::unselect_members(const bool (&layers)[LAYER_COUNT]) {
-    // The selection is the host's, so its objects are in the scene: nothing is asked about them
-    // but what membership_of_selected asks. The list is a copy: unselecting leaves it as it is.
-    List *selection = ac_selection_get_objects();
-    int unselected = 0;
-    for_each_membership(selection, [&layers, &unselected](HostObject *object, int layer) {
-        if (layer >= 0 && layers[layer]) {
-            ac_unselect_object(object);
-            ++unselected;
-        }
-    });
-    list_free(&selection);
-    return unselected;
-}
-
 bool LayerTable::set_membership(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
     if (layer < 0) {

@@ -1,4 +1,4 @@
-// Locked layers: locking and unlocking.
+// Locked layers: locking and unlocking, and taking their members out of the selection.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,4 +31,19 @@ void LayerTable::lock_layer(int layer, bool lock) {
     }
     // The host performs the record at once and owns it from here on.
     add_undoable(lock ? "Lock layer" : "Unlock layer", record);
+}
+
+int LayerTable::unselect_members(const bool (&layers)[LAYER_COUNT]) {
+    // The selection is the host's, so its objects are in the scene: nothing is asked about them
+    // but what membership_of_selected asks. The list is a copy: unselecting leaves it as it is.
+    List *selection = ac_selection_get_objects();
+    int unselected = 0;
+    for_each_membership(selection, [&layers, &unselected](HostObject *object, int layer) {
+        if (layer >= 0 && layers[layer]) {
+            ac_unselect_object(object);
+            ++unselected;
+        }
+    });
+    list_free(&selection);
+    return unselected;
 }
