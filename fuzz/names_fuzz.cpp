@@ -3,8 +3,8 @@
 //
 // The input: its first byte picks the layer (byte % 10) and, from 250 up, a root object with no
 // data text; the bytes up to the first NUL are the root's data text, the bytes after it (NULs
-// dropped) the typed name. Checked, against a plain model of the text as its lines (split at
-// '\n', so that removing a line with its line end is removing it from the list):
+// dropped) the typed name. Checked, against a plain model of the text as its lines (each with its
+// line end: "\n", "\r\n" or a lone "\r"; a line added takes the text's most common one):
 //  - the cleaned name has no line break or tab, no space at either end, at most 100 bytes, no
 //    member marker, and cleaning it again changes nothing; a valid UTF-8 text stays valid;
 //  - the written text is exactly what the model gives: the layer's first name line replaced,
@@ -36,31 +36,65 @@ void require(bool condition, const char *what) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The model: a text is its lines, split at '\n'.
+// The model: a text is its lines, each with the line end after it ("\n", "\r\n", a lone "\r",
+// or none for the last line), so that removing a line with its line end is removing it from the
+// list.
 
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines(1);
-    for (const char byte : text) {
-        if (byte == '\n')
+struct Line {
+    std::string content;
+    std::string end;
+};
+
+std::vector<Line> lines_of(const std::string &text) {
+    std::vector<Line> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == '\n' || byte == '\r') {
+            const bool pair = byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            lines.back().end = pair ? "\r\n" : std::string(1, byte);
+            if (pair)
+                ++i;
             lines.emplace_back();
-        else
-            lines.back().push_back(byte);
+        } else {
+            lines.back().content.push_back(byte);
+        }
     }
     return lines;
 }
 
-std::string joined(const std::vector<std::string> &lines) {
+std::string joined(const std::vector<Line> &lines) {
     std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        text += (i > 0 ? "\n" : "") + lines[i];
+    for (const Line &line : lines)
+        text += line.content + line.end;
     return text;
 }
 
-// The line without a last '\r', which belongs to its line end.
-std::string content_of(const std::string &line) {
-    if (!line.empty() && line.back() == '\r')
-        return line.substr(0, line.size() - 1);
-    return line;
+// The line end most lines of text end with; of a tie, the one that ends a line first; "\n" when
+// no line ends.
+std::string main_line_end(const std::string &text) {
+    std::vector<std::string> kinds;  // in the order each first ends a line
+    std::vector<int> counts;
+    for (const Line &line : lines_of(text)) {
+        if (line.end.empty())
+            continue;
+        std::size_t kind = 0;
+        while (kind < kinds.size() && kinds[kind] != line.end)
+            ++kind;
+        if (kind == kinds.size()) {
+            kinds.push_back(line.end);
+            counts.push_back(0);
+        }
+        ++counts[kind];
+    }
+    std::string most = "\n";
+    int most_count = 0;
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+        if (counts[kind] > most_count) {
+            most = kinds[kind];
+            most_count = counts[kind];
+        }
+    }
+    return most;
 }
 
 std::string prefix_of(int layer) {
@@ -68,9 +102,9 @@ std::string prefix_of(int layer) {
 }
 
 // Whether line is a name line of layer; its name in name when it is.
-bool is_name_line(const std::string &line, int layer, std::string &name) {
+bool is_name_line(const Line &line, int layer, std::string &name) {
     const std::string prefix = prefix_of(layer);
-    const std::string content = content_of(line);
+    const std::string &content = line.content;
     if (content.compare(0, prefix.size(), prefix) != 0)
         return false;
     if (content.size() == prefix.size()) {
@@ -84,7 +118,7 @@ bool is_name_line(const std::string &line, int layer, std::string &name) {
 }
 
 // The index of layer's first name line, or -1.
-int first_name_line(const std::vector<std::string> &lines, int layer, std::string &name) {
+int first_name_line(const std::vector<Line> &lines, int layer, std::string &name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (is_name_line(lines[i], layer, name))
             return static_cast<int>(i);
@@ -95,28 +129,36 @@ int first_name_line(const std::vector<std::string> &lines, int layer, std::strin
 // What writing name for layer must give.
 std::string expected_text(bool has_text, const std::string &text, int layer, const std::string &name) {
     const std::string line = prefix_of(layer) + " " + name;
-    std::vector<std::string> lines = lines_of(text);
+    std::vector<Line> lines = lines_of(text);
     std::string old_name;
     if (!name.empty()) {
         if (!has_text)
             return line;
         const int at = first_name_line(lines, layer, old_name);
-        if (at < 0)
-            return text + "\n" + line;
-        const std::string &old_line = lines[static_cast<std::size_t>(at)];
-        const bool ends_in_cr = !old_line.empty() && old_line.back() == '\r';
-        lines[static_cast<std::size_t>(at)] = line + (ends_in_cr ? "\r" : "");
+        if (at < 0) {
+            // A "\n" after a last lone "\r" would join it: "\r\n" then.
+            std::string end = main_line_end(text);
+            if (end == "\n" && !text.empty() && text.back() == '\r')
+                end = "\r\n";
+            return text + end + line;
+        }
+        lines[static_cast<std::size_t>(at)].content = line;
         return joined(lines);
     }
     if (!has_text)
         return "";
-    std::vector<std::string> kept;
-    for (const std::string &each : lines) {
+    std::vector<Line> kept;
+    for (const Line &each : lines) {
         if (!is_name_line(each, layer, old_name))
             kept.push_back(each);
     }
     // Nothing removed: even a text of one empty line stays as it was.
-    return kept.size() == lines.size() ? text : joined(kept);
+    if (kept.size() == lines.size())
+        return text;
+    // A last line goes with the line end before it, which is the last kept line's.
+    if (!kept.empty() && is_name_line(lines.back(), layer, old_name))
+        kept.back().end.clear();
+    return joined(kept);
 }
 
 // A layer's name as find_layer_name reads it; has set when there is a name line.
@@ -218,11 +260,11 @@ void check_write(bool has_text, const std::string &text, int layer, const std::s
         require(read_name(written.text, other, has) == before && has == had, "another layer's name changed");
     }
     // The line written is the layer's first (later ones, from the text, are as they were).
-    const std::vector<std::string> result_lines = lines_of(result);
+    const std::vector<Line> result_lines = lines_of(result);
     std::string line_name;
     const int line = first_name_line(result_lines, layer, line_name);
     if (line >= 0)
-        require(result_lines[static_cast<std::size_t>(line)].find("//dlayer") == std::string::npos,
+        require(result_lines[static_cast<std::size_t>(line)].content.find("//dlayer") == std::string::npos,
                 "a member marker in the name line");
 
     bool changed_again = true;

@@ -295,6 +295,17 @@ const char *main_line_end(const char *text) {
     return kinds[best];
 }
 
+// The line end that comes before a line added at the end of text (length bytes): the text's own,
+// but "\r\n" where that is "\n" and the text ends in a lone "\r". A "\n" there would join that
+// "\r" into one "\r\n", taking a line end away from the text, and taking the added line out
+// again would then take the "\r" with it.
+const char *added_line_end(const char *text, std::size_t length) {
+    const char *end = main_line_end(text);
+    if (end[0] == '\n' && length > 0 && text[length - 1] == '\r')
+        return "\r\n";
+    return end;
+}
+
 // The text with layer's first name line holding name, or with a line added for it.
 char *with_name_line(const char *text, int layer, const char *name, bool &changed) {
     const char digit_and_space[] = {static_cast<char>('0' + layer), ' '};
@@ -310,7 +321,7 @@ char *with_name_line(const char *text, int layer, const char *name, bool &change
     NameLine line{};
     if (!find_name_line(text, 0, layer, line)) {
         changed = true;
-        const char *separator = main_line_end(text);
+        const char *separator = added_line_end(text, length);
         const Piece pieces[] = {
             {text, length}, {separator, std::strlen(separator)}, prefix, digit, {name, name_length}};
         return assemble(pieces);
@@ -465,7 +476,7 @@ char *with_root_line(const char *root_text, const RootLineKey &key, const char *
     const std::size_t text_length = std::strlen(root_text);
     NameLine found{};
     if (!key.valid() || !find_keyed_line(root_text, 0, key, found)) {
-        const char *separator = main_line_end(root_text);
+        const char *separator = added_line_end(root_text, text_length);
         const Piece pieces[] = {{root_text, text_length}, {separator, std::strlen(separator)}, whole};
         return assemble(pieces);
     }

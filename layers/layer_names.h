@@ -165,7 +165,8 @@ char *with_layer_name_line(const char *root_text, int layer, const char *line, s
 //    or, when the layer has none, adds one: a line end and the line at the end of an existing
 //    text (even an empty one), the line alone when root_text is null; the line end is the text's
 //    own kind, the one most of its lines end with (a tie: the one that ends a line first), "\n"
-//    for a text with none;
+//    for a text with none, but "\r\n" for a "\n" text that ends in a lone "\r" (a "\n" would
+//    join it);
 //  - an empty name removes every name line of the layer, so that it reads as unnamed after,
 //    each with the line end after it, or, for a last line, the line end before it (the one added
 //    with it); each noted in removed, when it is not null;

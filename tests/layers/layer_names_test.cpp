@@ -240,6 +240,9 @@ const WriteCase write_cases[] = {
     {"a tie goes to the first line's", "a\rb\nc", 5, "X", "a\rb\nc\r//layername5 X", true},
     {"a tie without the first line's goes to the one that comes first", "a\r\nb\rc\nd\re\nf", 5, "X",
      "a\r\nb\rc\nd\re\nf\r//layername5 X", true},
+    {"a newline text ending in a lone CR: CRLF, as a newline would join that CR", "a\nb\nc\r", 5, "X",
+     "a\nb\nc\r\r\n//layername5 X", true},
+    {"a text of one CR", "\r", 5, "X", "\r\r//layername5 X", true},
     // Replacing.
     {"the only line", "//layername3 Old", 3, "New", "//layername3 New", true},
     {"between others", "//layername2 Two\n//layername3 Old\n//layername4 Four", 3, "New",
@@ -300,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(LayerNames, WriteTest, ::testing::ValuesIn(write_cases)
 
 TEST(LayerNames, ANameWrittenReadsBackAndItsRemovalRestoresTheText) {
     const char *roots[] = {
-        "", "notes", "notes\n", "a\r\nb\r\n", "//layername2 Two\n//layername4 Four", "//dlayer1"};
+        "", "notes", "notes\n", "a\r\nb\r\n", "//layername2 Two\n//layername4 Four", "//dlayer1",
+        "rfirst\nsec\r", "a\r"};
     for (const char *root : roots) {
         for (int layer = 0; layer < 10; ++layer) {
             if (find_layer_name(root, layer).text != nullptr)
