@@ -14,7 +14,8 @@
 //    reads as before;
 //  - the written line holds no member marker;
 //  - writing the same name again changes nothing;
-//  - removing a name that the text had no line for before restores the text.
+//  - removing a name that the text had no line for before restores the text;
+//  - putting back the lines an empty name removed restores the text.
 // Any violated property aborts with a message, as does any sanitizer report.
 #include <cstddef>
 #include <cstdint>
@@ -147,18 +148,27 @@ std::string expected_text(bool has_text, const std::string &text, int layer, con
     }
     if (!has_text)
         return "";
-    std::vector<Line> kept;
-    for (const Line &each : lines) {
-        if (!is_name_line(each, layer, old_name))
-            kept.push_back(each);
+    // Each of the layer's lines goes in turn, with its line end; a last line with the line end
+    // before it; a line between a lone CR and an empty LF line with the CR before it, its own
+    // line end ending the line before (so that the CR and the LF never meet as one CR LF).
+    bool removed_any = false;
+    for (std::size_t at = 0; at < lines.size();) {
+        if (!is_name_line(lines[at], layer, old_name)) {
+            ++at;
+            continue;
+        }
+        removed_any = true;
+        const bool last = at + 1 == lines.size();
+        if (at > 0 && last) {
+            lines[at - 1].end.clear();
+        } else if (at > 0 && lines[at - 1].end == "\r" && lines[at + 1].content.empty() &&
+                   lines[at + 1].end == "\n") {
+            lines[at - 1].end = lines[at].end;
+        }
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
     }
     // Nothing removed: even a text of one empty line stays as it was.
-    if (kept.size() == lines.size())
-        return text;
-    // A last line goes with the line end before it, which is the last kept line's.
-    if (!kept.empty() && is_name_line(lines.back(), layer, old_name))
-        kept.back().end.clear();
-    return joined(kept);
+    return removed_any ? joined(lines) : text;
 }
 
 // A layer's name as find_layer_name reads it; has set when there is a name line.
@@ -273,6 +283,16 @@ void check_write(bool has_text, const std::string &text, int layer, const std::s
             "writing the same name again changed the text");
 
     std::string old_name;
+    if (name.empty() && has_text) {
+        // What an undo of the removal does: every removed line back where it stood.
+        RemovedNameLines removed;
+        const Owned without(with_layer_name(root, layer, "", nullptr, &removed));
+        require(without.text != nullptr && result == without.text,
+                "noting the removed lines changed the text");
+        const Owned back(removed.restored_into(without.text));
+        require(back.text != nullptr && text == back.text,
+                "putting the removed lines back did not restore the text");
+    }
     if (name.empty() || (has_text && first_name_line(lines_of(text), layer, old_name) >= 0))
         return;
     const Owned removed(with_layer_name(written.text, layer, ""));

@@ -267,6 +267,16 @@ template <std::size_t N> char *assemble(const Piece (&pieces)[N]) {
     return text;
 }
 
+// FNV-1a over length bytes of text: what a removal left, to know it again.
+std::uint64_t text_hash(const char *text, std::size_t length) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t at = 0; at < length; ++at) {
+        hash ^= static_cast<unsigned char>(text[at]);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
 char *copy_of(const char *text) {
     const Piece whole[] = {{text, text != nullptr ? std::strlen(text) : 0}};
     return assemble(whole);
@@ -349,14 +359,24 @@ Piece line_before(const char *text, std::size_t start) {
     return Piece{text + begin, end - begin};
 }
 
-// The start of the first line of text that reads exactly as line, or SIZE_MAX.
-std::size_t find_line(const char *text, Piece line) {
-    for (std::size_t start = 0;;) {
+// The start of the line of text that reads exactly as line, of those the one nearest line number
+// near (from 0; the earlier on a tie: a text may hold the same line more than once), or SIZE_MAX.
+std::size_t find_line(const char *text, Piece line, std::size_t near) {
+    std::size_t found = SIZE_MAX;
+    std::size_t distance = SIZE_MAX;
+    for (std::size_t start = 0, index = 0;; ++index) {
         const std::size_t end = line_end(text, start);
-        if (end - start == line.length && std::memcmp(text + start, line.bytes, line.length) == 0)
-            return start;
+        if (end - start == line.length && std::memcmp(text + start, line.bytes, line.length) == 0) {
+            const std::size_t from_near = index > near ? index - near : near - index;
+            if (from_near < distance) {
+                found = start;
+                distance = from_near;
+            }
+            if (index >= near)
+                return found;
+        }
         if (text[end] == '\0')
-            return SIZE_MAX;
+            return found;
         start = end + line_end_length(text, end);
     }
 }
@@ -386,41 +406,68 @@ char *without_keyed_lines(const char *text, const RootLineKey &key, bool only_fi
         return nullptr;
     std::size_t kept = 0;  // bytes of result so far
     std::size_t copied = 0;
-    std::size_t lines = 0;  // lines of text before copied
+    std::size_t search = 0;       // where the next line to look at starts: copied, or the line after it
+    std::size_t lines = 0;        // lines of text before search
+    std::size_t gone_before = 0;  // lines removed before search
     NameLine line{};
     std::size_t before = 0;
-    while (copied < length && find_keyed_line(text, copied, key, line, &before)) {
-        const Removal gone = removal_of(text, line);
+    while (search < length && find_keyed_line(text, search, key, line, &before)) {
+        Removal gone = removal_of(text, line);
         lines += before;
-        // A last line takes the line end before it. When that went with a line removed just
-        // before, it takes the one before that instead, which ends what is kept so far: as if
-        // each line had gone on its own, one after the other.
+        // A lone CR before the line and a LF after what goes would meet as one CR LF, and the
+        // text would read as a line fewer: the line goes with the CR before it instead, and its
+        // own line end stays, to end the line before.
+        const char byte_before = line.start > copied ? text[line.start - 1]
+                                 : kept > 0          ? result[kept - 1]
+                                                     : '\0';
+        const bool would_join = !gone.line_end_before && byte_before == '\r' && text[gone.to] == '\n';
+        if (would_join)
+            gone = Removal{line.start - 1, line.end, true};
+        // The line before, as the text read once the lines removed before this one had gone: a
+        // line between them, or else the last line kept; and the line end it had then.
+        Piece line_before_it{nullptr, 0};
+        std::size_t its_line_end = 0;
+        if (line.start > copied) {
+            line_before_it = line_before(text, line.start);
+            its_line_end = line_end_length_before(text, line.start);
+        } else if (kept > 0) {
+            line_before_it = line_before(result, kept);
+            its_line_end = line_end_length_before(result, kept);
+        }
+        // A last line takes the line end before it (so does a line that would join, above). When
+        // that went with a line removed just before, it takes the one before that instead, which ends what is
+        // kept so far: as if each line had gone on its own, one after the other.
         std::size_t drop = 0;
         Piece taken{text + gone.from, gone.to - gone.from};
         if (gone.line_end_before && gone.from < copied) {
             drop = kept > 0 && is_line_end(result[kept - 1]) ? line_end_length_before(result, kept) : 0;
             taken = Piece{text + line.start, line.end - line.start};
         }
+        // A last line takes the line end before it, which is still to be copied or was dropped.
+        const std::size_t keep_to =
+            gone.line_end_before ? (gone.from < copied ? copied : gone.from) : line.start;
         const Piece line_end_taken{result + kept - drop, drop};
-        if (removed != nullptr && !removed->add(line_end_taken, taken, line_before(text, line.start), lines,
-                                                gone.line_end_before)) {
+        const std::size_t taken_at = kept - drop + (keep_to - copied);
+        if (removed != nullptr && !removed->add(line_end_taken, taken, line_before_it, its_line_end,
+                                                lines - gone_before, gone.line_end_before, taken_at)) {
             std::free(result);
             return nullptr;
         }
         ++lines;  // the removed line itself
+        ++gone_before;
         kept -= drop;
-        // A last line takes the line end before it, which is still to be copied or was dropped.
-        const std::size_t keep_to =
-            gone.line_end_before ? (gone.from < copied ? copied : gone.from) : line.start;
         std::memcpy(result + kept, text + copied, keep_to - copied);
         kept += keep_to - copied;
         changed = true;
         copied = gone.to;
-        if (gone.line_end_before || only_first)
+        search = would_join ? gone.to + line_end_length(text, gone.to) : gone.to;
+        if ((gone.line_end_before && !would_join) || only_first)
             break;
     }
     std::memcpy(result + kept, text + copied, length - copied);
     result[kept + length - copied] = '\0';
+    if (removed != nullptr)
+        removed->note_result(result);
     return result;
 }
 
@@ -597,7 +644,8 @@ RemovedNameLines::~RemovedNameLines() {
     std::free(bytes_);
 }
 
-bool RemovedNameLines::add(Piece first, Piece second, Piece before, std::size_t line, bool line_end_before) {
+bool RemovedNameLines::add(Piece first, Piece second, Piece before, std::size_t before_end, std::size_t line,
+                           bool line_end_before, std::size_t taken_at) {
     void *lines = std::realloc(lines_, (count_ + 1) * sizeof(Line));
     if (lines == nullptr)
         return false;
@@ -614,25 +662,40 @@ bool RemovedNameLines::add(Piece first, Piece second, Piece before, std::size_t 
             std::memcpy(at, piece.bytes, piece.length);
         at += piece.length;
     }
-    lines_[count_++] = Line{line, size_, length, before.length, before.bytes != nullptr, line_end_before};
+    lines_[count_++] = Line{
+        line, taken_at, size_, length, before.length, before_end, before.bytes != nullptr, line_end_before};
     size_ += length + before.length;
     return true;
 }
 
+void RemovedNameLines::note_result(const char *text) {
+    result_length_ = std::strlen(text);
+    result_hash_ = text_hash(text, result_length_);
+}
+
 char *RemovedNameLines::restored_into(const char *text) const {
+    const std::size_t text_length = std::strlen(text);
+    if (count_ > 0 && text_length == result_length_ && text_hash(text, text_length) == result_hash_)
+        return restored_where_taken(text);
     char *result = copy_of(text);
-    for (std::size_t at = 0; at < count_ && result != nullptr; ++at) {
-        const Line &gone = lines_[at];
+    // Last removed, first back: each goes into the text as it read when that line went.
+    for (std::size_t at = count_; at > 0 && result != nullptr; --at) {
+        const Line &gone = lines_[at - 1];
         Piece bytes{bytes_ + gone.offset, gone.length};
         const Piece before{bytes_ + gone.offset + gone.length, gone.before_length};
         const std::size_t length = std::strlen(result);
         // Where it goes: after the line it came after, when one reads so; else at its number.
         std::size_t position = SIZE_MAX;
         if (gone.has_before) {
-            const std::size_t anchor = find_line(result, before);
+            const std::size_t anchor = find_line(result, before, gone.line > 0 ? gone.line - 1 : 0);
             if (anchor != SIZE_MAX) {
                 const std::size_t end = line_end(result, anchor);
-                position = gone.line_end_before ? end : end + line_end_length(result, end);
+                // After the line end the line before had: a lone CR that met a LF when this line
+                // went reads as CR LF now, and the line goes back between them.
+                const std::size_t its_end = line_end_length(result, end);
+                position = gone.line_end_before
+                               ? end
+                               : end + (gone.before_end < its_end ? gone.before_end : its_end);
             }
         } else if (!gone.line_end_before) {
             position = 0;
@@ -652,6 +715,21 @@ char *RemovedNameLines::restored_into(const char *text) const {
                 --bytes.length;
         }
         const Piece pieces[] = {{result, position}, separator, bytes, {result + position, length - position}};
+        char *restored = assemble(pieces);
+        std::free(result);
+        result = restored;
+    }
+    return result;
+}
+
+char *RemovedNameLines::restored_where_taken(const char *text) const {
+    char *result = copy_of(text);
+    for (std::size_t at = count_; at > 0 && result != nullptr; --at) {
+        const Line &gone = lines_[at - 1];
+        const std::size_t length = std::strlen(result);
+        const std::size_t position = gone.at < length ? gone.at : length;
+        const Piece pieces[] = {
+            {result, position}, {bytes_ + gone.offset, gone.length}, {result + position, length - position}};
         char *restored = assemble(pieces);
         std::free(result);
         result = restored;

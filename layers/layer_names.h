@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // What opens a name line; the layer's digit follows it.
 constexpr const char LAYER_NAME_PREFIX[] = "//layername";
@@ -88,10 +89,15 @@ public:
     RemovedNameLines(const RemovedNameLines &) = delete;
     RemovedNameLines &operator=(const RemovedNameLines &) = delete;
 
-    // Notes the bytes first and then second, taken out at line number line (from 0, in the text
-    // before any of them went), after the line before (null bytes: it was the first line);
-    // line_end_before: they are a last line and the line end before it. False when memory ran out.
-    bool add(Piece first, Piece second, Piece before, std::size_t line, bool line_end_before);
+    // Notes the bytes first and then second, taken out at line number line (from 0, in the text as
+    // it read when they went, the lines noted before already gone), after the line before (null
+    // bytes: it was the first line), whose line end was before_end bytes long; line_end_before:
+    // they are a last line and the line end before it. False when memory ran out.
+    // taken_at: where they were taken out, as a byte offset into the text they left.
+    bool add(Piece first, Piece second, Piece before, std::size_t before_end, std::size_t line,
+             bool line_end_before, std::size_t taken_at);
+    // Notes the text the removal left (not null), to know it again.
+    void note_result(const char *text);
     std::size_t size() const { return count_; }
     // Forgets every noted line (keeps the memory).
     void clear() {
@@ -99,19 +105,26 @@ public:
         size_ = 0;
     }
 
-    // text (not null) with every noted line put back, in the order noted: right after the first
-    // line that reads as the line before it did (at the end of that line, for a last line that
-    // took the line end before it), or, when no line does, at its line number (at the text's end
-    // when the text has fewer lines, after a line end in the text's own convention). A new text
-    // from malloc, or null when memory ran out.
+    // text (not null) with every noted line put back, the last noted first: right after the line
+    // that reads as the line before it did, of several the one nearest where that line stood
+    // (at the end of that line, for a last line that took the line end before it), or, when no
+    // line does, at its line number (at the text's end when the text has fewer lines, after a
+    // line end in the text's own convention). Into the text the removal left, unchanged since,
+    // each goes back where it was taken out, so that the text is the one it was made from, byte
+    // for byte, even where taking a line out made a lone CR meet a LF. A new text from malloc, or
+    // null when memory ran out.
     char *restored_into(const char *text) const;
 
 private:
+    char *restored_where_taken(const char *text) const;
+
     struct Line {
         std::size_t line;
+        std::size_t at;      // the byte offset it was taken out at, in the text it left
         std::size_t offset;  // into bytes_: the removed bytes, then the line before
         std::size_t length;
         std::size_t before_length;
+        std::size_t before_end;  // the length of the line end after the line before
         bool has_before;
         bool line_end_before;
     };
@@ -119,6 +132,8 @@ private:
     std::size_t count_ = 0;
     char *bytes_ = nullptr;  // from malloc
     std::size_t size_ = 0;
+    std::size_t result_length_ = 0;  // the text the removal left: its length and hash
+    std::uint64_t result_hash_ = 0;
 };
 
 // The first line of the key in root_text (may be null), from its first byte to its line end (not

@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(LayerNames, WriteTest, ::testing::ValuesIn(write_cases)
 
 TEST(LayerNames, ANameWrittenReadsBackAndItsRemovalRestoresTheText) {
     const char *roots[] = {
-        "", "notes", "notes\n", "a\r\nb\r\n", "//layername2 Two\n//layername4 Four", "//dlayer1",
-        "rfirst\nsec\r", "a\r"};
+        "",          "notes",         "notes\n", "a\r\nb\r\n", "//layername2 Two\n//layername4 Four",
+        "//dlayer1", "rfirst\nsec\r", "a\r"};
     for (const char *root : roots) {
         for (int layer = 0; layer < 10; ++layer) {
             if (find_layer_name(root, layer).text != nullptr)
@@ -333,6 +333,13 @@ TEST(LayerNames, RemovedLinesGoBackWhereTheyStood) {
         "//layername3 A\n//layername3 B\n",
         "\n//layername3 A",
         "p\n//layername3 A\r\n//layername3 B\rq",
+        // The same line twice: each goes back after its own.
+        "a x\n//layername3 B\nmid\na x\n//layername3 B\nend",
+        // A last line taking the LF of a line removed before it, in a text that also has CR LF.
+        "head\r\nx\n//layername3 B\n//layername3 C",
+        // A lone CR before the line and an empty LF line after it: they must not meet as CR LF.
+        "r\r//layername3 A\n\nb",
+        "k\r\r\r//layername3 A\n\n\ni",
     };
     for (const char *root : roots) {
         RemovedNameLines removed;
