@@ -53,10 +53,10 @@ template <typename HandleAt> bool HandleSet::build(std::size_t count, HandleAt h
     if (!allocate(count))
         return false;
     // The slots of a large set lie anywhere in memory: each is asked for a few handles ahead.
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kSlotsAhead = 8;
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kAhead < count)
-            prefetch(handle_at(position + kAhead));
+        if (position + kSlotsAhead < count)
+            prefetch(handle_at(position + kSlotsAhead));
         place(handle_at(position), position);
     }
     return true;

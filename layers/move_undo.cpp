@@ -29,7 +29,7 @@ template <typename T> bool grow(T *&block, std::size_t &capacity, std::size_t ne
 
 // How many objects ahead undo and redo ask for an object's place in the table's index, as the
 // move itself does: by the time the object is reached, the slot has come from memory.
-constexpr std::size_t kAhead = 8;
+constexpr std::size_t kMovedAhead = 8;
 
 // The layer the object's data text names, or -1 for none (no marker, or no digit after it).
 int marked_layer(HostObject *object) {
@@ -187,8 +187,8 @@ void LayerMoveUndoable::replay(bool forward) {
     for (std::size_t step = 0; step < count_ && table != nullptr; ++step) {
         // Forward, first noted first; backward, last noted first.
         const std::size_t at = forward ? step : count_ - 1 - step;
-        if (step + kAhead < count_)
-            table->prefetch_lookup(moved_[forward ? at + kAhead : at - kAhead].object);
+        if (step + kMovedAhead < count_)
+            table->prefetch_lookup(moved_[forward ? at + kMovedAhead : at - kMovedAhead].object);
         const Moved &moved = moved_[at];
         if (!moved.in_scene)
             continue;
