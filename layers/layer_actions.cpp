@@ -186,15 +186,16 @@ void LayerTable::write_all_markers() {
                 complete;
         count = 0;
     };
-    walk_side_by_side([&batch, &count, &write_batch](HostObject *object, int layer) {
+    const bool saw_all = walk_side_by_side([&batch, &count, &write_batch](HostObject *object, int layer) {
         batch[count++] = Assignment{object, layer};
         if (count == kBatch)
             write_batch();
     });
     write_batch();
     // Once every member carries its marker, the markers are the membership. Until then (memory
-    // ran out for some text) the handles still are, and the next try writes them all again.
-    if (use_data_ && complete)
+    // ran out for some text, or for the walk that found the members, which told the user) the
+    // handles still are, and the next try writes them all again.
+    if (use_data_ && complete && saw_all)
         marking_pending_ = false;
     if (!complete)
         report_out_of_memory("layer : out of memory: not every member's layer was written to its data");
@@ -251,7 +252,7 @@ void LayerTable::refresh_from_scene() {
         for (LayerNode *node = heads[each]; node != nullptr;) {
             LayerNode *next = node->next;
             if (node->census != census)
-                sweep(node, true, saw_all, true, census);
+                sweep(node, true, saw_all, true);
             node = next;
         }
     }

@@ -22,10 +22,6 @@ std::uint32_t next_generation = 1;
 
 }  // namespace
 
-bool is_live(HostObject *object) {
-    return object_exists(object) != 0 && ac_object_get_type(object) != EXCLUDED_OBJECT_TYPE;
-}
-
 LayerTable *get_instance() {
     if (instance != nullptr)
         return instance;
@@ -180,36 +176,22 @@ std::uint8_t LayerTable::next_census() {
     return census_;
 }
 
-bool LayerTable::is_member(const LayerNode *node) const {
-    if (!is_live(node->object))
-        return false;
-    return !markers_prove_membership() || read_marker(node->object) == node->layer;
-}
-
-void LayerTable::sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead, std::uint8_t census) {
+void LayerTable::sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead) {
     node->census = 0;
-    if (!checked)
-        return;
-    if (!saw_all && is_live(node->object)) {
-        // Not met, but the walk missed part of the scene: the host is asked, as before there was
-        // a census. A live member without its marker goes, as one met does.
-        if (!markers_prove_membership() || read_marker(node->object) == node->layer)
-            node->census = census;
-        else
-            remove_node(node->layer, node);
-        return;
-    }
-    if (drop_dead)
+    // Not met by a walk that missed part of the scene, a node may be a member there or gone:
+    // nothing is asked about it (the host may search its scene for each answer). It stays,
+    // unstamped, so that the walks over members pass it by, and a later census settles it.
+    if (checked && saw_all && drop_dead)
         remove_node(node->layer, node);
 }
 
-void LayerTable::take_census(unsigned layers, bool drop_dead) {
+bool LayerTable::take_census(unsigned layers, bool drop_dead) {
     const auto checked = [layers](int layer) { return (layers >> layer & 1U) != 0; };
     bool any = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         any = any || (checked(layer) && heads[layer] != nullptr);
     if (!any)
-        return;
+        return true;
 
     const std::uint8_t census = next_census();
     const bool by_marker = markers_prove_membership();
@@ -263,10 +245,14 @@ void LayerTable::take_census(unsigned layers, bool drop_dead) {
         for (LayerNode *node = heads[layer]; node != nullptr;) {
             LayerNode *next = node->next;
             if (node->census != census)
-                sweep(node, checked(layer), saw_all, drop_dead, census);
+                sweep(node, checked(layer), saw_all, drop_dead);
             node = next;
         }
     }
+    if (!saw_all)
+        windows_message_dialog("layer : out of memory: part of the scene could not be walked, and its "
+                               "members were left out of this action");
+    return saw_all;
 }
 
 void LayerTable::purge_dead() {
@@ -300,13 +286,7 @@ void LayerTable::set_use_data(int flag) {
 bool LayerTable::assign(int layer, HostObject *object) {
     if (!set_membership(layer, object))
         return false;
-    return !use_data_ || write_marker(object, layer);
-}
-
-bool LayerTable::write_marker(HostObject *object, int layer) const {
-    if (!is_live(object))
-        return true;
-    return record_marker(object, ac_object_get_data(object), layer).kind != MarkerChange::kNoMemory;
+    return !use_data_ || write_marker_in_scene(object, layer);
 }
 
 bool LayerTable::write_marker_in_scene(HostObject *object, int layer) const {

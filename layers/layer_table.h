@@ -29,9 +29,6 @@
 // Objects of this type are left alone: never shown, hidden, selected or marked.
 constexpr int EXCLUDED_OBJECT_TYPE = 999;
 
-// True when the object is in the scene and not of the excluded type (asked only if it exists).
-bool is_live(HostObject *object);
-
 // What the plug-in last left a layer's members as: shown, hidden, or not set. The host has no way
 // to tell an object's visibility, so the plug-in keeps this itself.
 enum class LayerSwitch : unsigned char { kUnset, kShown, kHidden };
@@ -66,8 +63,8 @@ public:
     // Unlinks the node and returns it to the pool. Ignores a null node, a node the table does not
     // hold, and a layer other than the node's (unlinking under the wrong head would break both).
     void remove_node(int layer, LayerNode *node);
-    // Makes object a member of layer, appended at its tail unless it is there already; then
-    // writes the marker when the use-data switch is on. Returns false when memory ran out: the
+    // Makes object (one in the scene) a member of layer, appended at its tail unless it is there
+    // already; then writes the marker when the use-data switch is on. Returns false when memory ran out: the
     // membership is then as it was, or the object was moved but its marker not written.
     bool assign(int layer, HostObject *object);
     // The membership part of assign: no marker is written. Layer -1 takes the object out of every
@@ -100,11 +97,10 @@ public:
     // True while a member is one only if its data text carries its layer's marker: the switch is
     // on and every member's marker has been written since it was turned on.
     bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
-    // Records layer in a live object's data text; false only when memory for the new text ran
-    // out (the text is then as it was). Objects that are not live are left alone. Asks the host
-    // whether the object exists: for an object the caller knows to be in the scene (one the host
-    // handed out just now), write_marker_in_scene asks only its type.
-    bool write_marker(HostObject *object, int layer) const;
+    // Records layer in the data text of an object the caller knows to be in the scene (one the
+    // host handed out just now, or met in a walk of it); false only when memory for the new text
+    // ran out (the text is then as it was). An object of the excluded type is left alone. Asks
+    // only its type, never whether it exists.
     bool write_marker_in_scene(HostObject *object, int layer) const;
     // write_marker's second half: records layer in text, the object's data text as the host
     // handed it out just now (null: it has none), and says what that did to the text.
@@ -174,18 +170,16 @@ private:
     // but, when drop_dead is false, one whose object is merely gone (or excluded) stays, counted
     // as ever. Asks the host about no member it does not meet: the type of each member of the
     // mask's layers it meets, and its data text while markers prove membership. Afterwards every
-    // node left in the mask's layers is a member, as far as the walk could tell: when memory ran
-    // out for the walk, each node it did not meet is asked about as before (is_member).
-    void take_census(unsigned layers, bool drop_dead);
-    // True when the node's object is live and, while markers prove membership, carries the
-    // marker of the node's layer. Asks the host whether the object exists: only for a census that
-    // could not see the whole scene.
-    bool is_member(const LayerNode *node) const;
+    // node of the mask's layers stamped with the census's number is a member. When memory ran out
+    // for the walk, the nodes it did not meet stay unstamped and unasked (the user is told): the
+    // walks over members (walk_members, walk_side_by_side, member_list) pass them by. Returns
+    // false then.
+    bool take_census(unsigned layers, bool drop_dead);
     // False when the scene holds none of the members, as far as can be told: walks the scene
     // until it meets one.
     bool any_member_in_scene() const;
     // What a census does with a node it did not meet (see take_census).
-    void sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead, std::uint8_t census);
+    void sweep(LayerNode *node, bool checked, bool saw_all, bool drop_dead);
     // A generation number never given before.
     static std::uint32_t new_generation();
     // The census number to stamp met nodes with: 1 to 255, never 0 (a node's "not met").
@@ -197,8 +191,8 @@ private:
     template <typename Visit> void walk_members(int layer, Visit visit);
     // Walks the ten layers side by side, a member of each in turn (see purge_dead for why), after
     // a census of every layer: calls member(object, layer) for each member. member may remove
-    // nothing.
-    template <typename Member> void walk_side_by_side(Member member);
+    // nothing. Returns what the census did.
+    template <typename Member> bool walk_side_by_side(Member member);
     // One object to make a member of a layer.
     struct Assignment {
         HostObject *object = nullptr;

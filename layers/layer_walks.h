@@ -1,7 +1,8 @@
 // How the layer table walks its members: the templates behind the layer actions.
 //
 // Every walk starts with a census (take_census), which learns from one walk of the scene which
-// nodes are members and removes the rest, so the walk itself asks the host nothing about them.
+// nodes are members and removes the rest, so the walk itself asks the host nothing about them; a
+// node the census could not settle (memory ran out for its walk) is passed by.
 // Include this only where the walks are used: the actions' sources.
 #pragma once
 
@@ -15,12 +16,13 @@ template <typename Visit> void LayerTable::walk_members(int layer, Visit visit) 
         // node where it was: asking for the one after next lets that load overlap.
         if (node->next != nullptr)
             prefetch(node->next->next);
-        visit(node->object);
+        if (node->census == census_)
+            visit(node->object);
     }
 }
 
-template <typename Member> void LayerTable::walk_side_by_side(Member member) {
-    take_census(kAllLayers, true);
+template <typename Member> bool LayerTable::walk_side_by_side(Member member) {
+    const bool saw_all = take_census(kAllLayers, true);
     LayerNode *cursors[LAYER_COUNT];
     int walking = 0;  // cursors[0..walking) are the layers with members still ahead
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
@@ -32,11 +34,13 @@ template <typename Member> void LayerTable::walk_side_by_side(Member member) {
             LayerNode *node = cursors[at];
             if (node->next != nullptr)
                 prefetch(node->next->next);
-            member(node->object, static_cast<int>(node->layer));
+            if (node->census == census_)
+                member(node->object, static_cast<int>(node->layer));
             if (node->next != nullptr)
                 cursors[at++] = node->next;
             else
                 cursors[at] = cursors[--walking];  // this layer is done: the last one takes its place
         }
     }
+    return saw_all;
 }

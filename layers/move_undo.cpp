@@ -107,7 +107,7 @@ void LayerMoveUndoable::undo() {
     replay(false);
 }
 
-void LayerMoveUndoable::find_in_scene() {
+bool LayerMoveUndoable::find_in_scene() {
     for (std::size_t at = 0; at < count_; ++at)
         moved_[at].in_scene = false;
     // The usual case first: the move walked the selection in the scene's order, and nothing it
@@ -121,17 +121,15 @@ void LayerMoveUndoable::find_in_scene() {
                    return next < count_;
                });
     if (next == count_)
-        return;
-    for (std::size_t at = 0; at < next; ++at)
-        moved_[at].in_scene = false;
+        return true;
+    // The set meets every object; without memory for it, those met in order are all that is known.
     const auto handle_at = [this](std::size_t at) { return moved_[at].object; };
     HandleSet noted;
-    if (noted.build(count_, handle_at) &&
-        noted.meet_in_scene(handle_at, [this](std::size_t at) { moved_[at].in_scene = true; }))
-        return;
-    // No memory for the set or the walk: each object is asked about.
-    for (std::size_t at = 0; at < count_; ++at)
-        moved_[at].in_scene = object_exists(moved_[at].object) != 0;
+    if (!noted.build(count_, handle_at))
+        return false;
+    // No memory for the walk: the objects it did not meet stay out, unasked (the host may search
+    // its scene for each answer).
+    return noted.meet_in_scene(handle_at, [this](std::size_t at) { moved_[at].in_scene = true; });
 }
 
 LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved, bool forward) {
@@ -181,8 +179,8 @@ void LayerMoveUndoable::replay(bool forward) {
     const StepRun run;
     // The record acts on the table of the moment: one made after a clear or a refresh too.
     LayerTable *table = get_instance();
-    find_in_scene();
-    bool complete = table != nullptr;
+    // The objects the scene could not be searched for (memory ran out) are left as they are.
+    bool complete = find_in_scene() && table != nullptr;
     int left = 0;
     for (std::size_t step = 0; step < count_ && table != nullptr; ++step) {
         // Forward, first noted first; backward, last noted first.

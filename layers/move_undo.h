@@ -53,8 +53,10 @@ private:
     // Puts every noted object where the move left it (forward) or found it (backward), and tells
     // the dialog side.
     void replay(bool forward);
-    // Marks the noted objects the scene holds: one walk of the scene.
-    void find_in_scene();
+    // Marks the noted objects the scene holds: one walk of the scene (two when they are not met
+    // in the order noted). False when memory ran out, so that some were not looked for: those
+    // stay unmarked. Never asks the host whether an object exists.
+    bool find_in_scene();
     // Undoes (forward false) or redoes the move's change of the object's text, if the text still
     // holds what the other direction left.
     static TextOutcome replay_text(const Moved &moved, bool forward);

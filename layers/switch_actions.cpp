@@ -33,8 +33,10 @@ void add_switches_step(const char *name, List *(&members)[LAYER_COUNT], const La
 
 List *LayerTable::member_list(int layer) const {
     List *members = nullptr;
-    for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next)
-        list_add_item_head(&members, node->object);
+    for (const LayerNode *node = heads[layer]; node != nullptr; node = node->next) {
+        if (node->census == census_)
+            list_add_item_head(&members, node->object);
+    }
     return members;
 }
 

@@ -541,7 +541,14 @@ std::string check_partial_result(const Operation &operation, bool failed) {
                     ++unmarked;
             }
         }
-        if (unmarked > (failed ? 1 : 0))
+        // A walk of the scene cut short leaves the members it did not reach as they are, said so,
+        // and the handles, not the markers, stay the membership until every marker is written.
+        bool walk_cut_short = false;
+        for (const std::string &dialog : hostsim::session().records.dialogs)
+            walk_cut_short = walk_cut_short || dialog.find("could not be walked") != std::string::npos;
+        if (walk_cut_short && table->markers_prove_membership())
+            problems += "a walk cut short left the markers proving membership; ";
+        else if (!walk_cut_short && unmarked > (failed ? 1 : 0))
             problems += std::to_string(unmarked) + " members without their layer's marker; ";
     }
     return problems;

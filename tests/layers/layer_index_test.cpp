@@ -124,7 +124,8 @@ std::string LayerIndexTest::run(Step step, std::mt19937 &random) {
         table->purge_dead();
         for (int layer = 0; layer < LAYER_COUNT; ++layer) {
             for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next) {
-                if (!is_live(node->object))
+                if (object_exists(node->object) == 0 ||
+                    ac_object_get_type(node->object) == EXCLUDED_OBJECT_TYPE)
                     return "a dead member survived the purge";
             }
         }
