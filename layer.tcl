@@ -379,6 +379,13 @@ proc ::layer::value {name i} {
     return ""
 }
 
+# A row's button in its plain look: grey text on the window's own background.
+proc ::layer::paint_plain {b text} {
+    set ground [[winfo toplevel $b] cget -background]
+    $b configure -text $text -foreground #808080 -background $ground \
+        -activeforeground #505050 -activebackground $ground
+}
+
 # The switch of layer i at a glance: "Shown" on green, "Hidden" on red, a dash when not set.
 proc ::layer::show_state {i} {
     set b .layer.frm$i.state
@@ -390,9 +397,7 @@ proc ::layer::show_state {i} {
         $b configure -text "Hidden" -foreground #8e1f1f -background #f4d8d8 \
             -activeforeground #8e1f1f -activebackground #ecc4c4
     } else {
-        set ground [[winfo toplevel $b] cget -background]
-        $b configure -text "\u2014" -foreground #808080 -background $ground \
-            -activeforeground #505050 -activebackground $ground
+        ::layer::paint_plain $b "\u2014"
     }
 }
 
@@ -413,9 +418,7 @@ proc ::layer::show_lock {i} {
         $b configure -text "Locked" -foreground #7a4a00 -background #f5e2b8 \
             -activeforeground #7a4a00 -activebackground #ecd3a0
     } else {
-        set ground [[winfo toplevel $b] cget -background]
-        $b configure -text "Unlocked" -foreground #808080 -background $ground \
-            -activeforeground #505050 -activebackground $ground
+        ::layer::paint_plain $b "Unlocked"
     }
 }
 

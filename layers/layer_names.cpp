@@ -125,15 +125,23 @@ struct NameLine {
     std::size_t end;         // the line end's first byte, or the text's length
 };
 
+// Where the bytes after prefix (length bytes) and layer's digit start, when the text at start
+// holds them; 0 when it does not (they are never at a text's start).
+std::size_t after_prefix_and_digit(const char *text, std::size_t start, const char *prefix,
+                                   std::size_t length, int layer) {
+    // strncmp stops at the text's end: the prefix holds no NUL.
+    if (std::strncmp(text + start, prefix, length) != 0 ||
+        text[start + length] != static_cast<char>('0' + layer))
+        return 0;
+    return start + length + 1;
+}
+
 // Whether the line starting at start is a name line of layer; fills line when it is.
 bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line) {
-    // strncmp stops at the text's end: the prefix holds no NUL.
-    if (std::strncmp(text + start, LAYER_NAME_PREFIX, LAYER_NAME_PREFIX_LENGTH) != 0)
+    const std::size_t after =
+        after_prefix_and_digit(text, start, LAYER_NAME_PREFIX, LAYER_NAME_PREFIX_LENGTH, layer);
+    if (after == 0)
         return false;
-    const std::size_t digit = start + LAYER_NAME_PREFIX_LENGTH;
-    if (text[digit] != static_cast<char>('0' + layer))
-        return false;
-    const std::size_t after = digit + 1;
     const std::size_t end = line_end(text, after);
     line.start = start;
     line.end = end;
@@ -153,13 +161,9 @@ bool is_name_line(const char *text, std::size_t start, int layer, NameLine &line
 // Whether the line starting at start is a layer's lock line: the prefix, the layer's digit and
 // the line's end at once. Fills line (its name empty, at the line's end) when it is.
 bool is_lock_line(const char *text, std::size_t start, int layer, NameLine &line) {
-    if (std::strncmp(text + start, LAYER_LOCK_PREFIX, LAYER_LOCK_PREFIX_LENGTH) != 0)
-        return false;
-    const std::size_t digit = start + LAYER_LOCK_PREFIX_LENGTH;
-    if (text[digit] != static_cast<char>('0' + layer))
-        return false;
-    const std::size_t end = digit + 1;
-    if (text[end] != '\0' && !is_line_end(text[end]))
+    const std::size_t end =
+        after_prefix_and_digit(text, start, LAYER_LOCK_PREFIX, LAYER_LOCK_PREFIX_LENGTH, layer);
+    if (end == 0 || (text[end] != '\0' && !is_line_end(text[end])))
         return false;
     line = NameLine{start, end, end, end};
     return true;

@@ -6,10 +6,12 @@
 #include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
+#include "plugin/selection_callback.h"
 
 namespace {
 
-bool filter_registered = false;
+void on_selection_changed();
+SelectionCallback filter(on_selection_changed);
 // A selection change came while an undo record ran: the filter runs when the record is done.
 bool filter_due = false;
 // Set while the filter unselects: the selection changes it makes are reported to it again, at
@@ -17,7 +19,7 @@ bool filter_due = false;
 bool filtering = false;
 
 void on_selection_changed() {
-    if (!filter_registered)
+    if (!filter.on())
         return;
     // A command that changes the selection filters when it ends (see CommandScope).
     if (command_running()) {
@@ -66,21 +68,14 @@ void filter_if_due() {
     if (!filter_due)
         return;
     filter_due = false;
-    if (filter_registered)
+    if (filter.on())
         filter_locked_members();
 }
 
 void update_lock_filter(bool stop) {
-    const bool wanted = !stop && any_layer_locked();
-    if (wanted == filter_registered)
-        return;
-    if (wanted)
-        ac_add_selection_changed_callback(on_selection_changed, 0);
-    else
-        ac_remove_selection_changed_callback(on_selection_changed);
-    filter_registered = wanted;
+    filter.set(!stop && any_layer_locked());
 }
 
 bool lock_filter_on() {
-    return filter_registered;
+    return filter.on();
 }

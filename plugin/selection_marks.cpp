@@ -7,14 +7,16 @@
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
 #include "plugin/dialog_state.h"
+#include "plugin/selection_callback.h"
 
 namespace {
 
-bool marks_registered = false;
+void on_selection_changed();
+SelectionCallback marks(on_selection_changed);
 
 void on_selection_changed() {
     // A command publishes the marks itself when it ends, and its walk must not be disturbed.
-    if (!marks_registered || command_running())
+    if (!marks.on() || command_running())
         return;
     // A new or opened scene is reported as a selection change: the moment to let go of what
     // belonged to the old one (its switches; with the use-data switch off, its members), before a
@@ -31,17 +33,11 @@ void on_selection_changed() {
 }  // namespace
 
 void set_selection_marks(bool on) {
-    if (on == marks_registered)
-        return;
-    if (on)
-        ac_add_selection_changed_callback(on_selection_changed, 0);
-    else
-        ac_remove_selection_changed_callback(on_selection_changed);
-    marks_registered = on;
+    marks.set(on);
 }
 
 bool selection_marks_on() {
-    return marks_registered;
+    return marks.on();
 }
 
 void publish_selection_marks(bool force) {

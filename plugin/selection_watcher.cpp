@@ -7,17 +7,19 @@
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
 #include "plugin/refresh.h"
+#include "plugin/selection_callback.h"
 
 namespace {
 
-bool watcher_registered = false;
+void on_selection_changed();
+SelectionCallback watcher(on_selection_changed);
 
 // The world's number of children at the watcher's last look; never reset, so that after an
 // unregister and a new register the comparison is with the last count seen while registered.
 int last_child_count = 0;
 
 void on_selection_changed() {
-    if (!watcher_registered)
+    if (!watcher.on())
         return;
     const int count = ac_object_get_num_children(ac_get_world());
     const bool changed = count != last_child_count;
@@ -41,21 +43,19 @@ void on_selection_changed() {
 }  // namespace
 
 void register_watcher() {
-    if (watcher_registered)
+    if (watcher.on())
         return;
     std::printf("Registering layer select-change callback\n");
-    ac_add_selection_changed_callback(on_selection_changed, 0);
-    watcher_registered = true;
+    watcher.set(true);
 }
 
 void unregister_watcher() {
-    if (!watcher_registered)
+    if (!watcher.on())
         return;
-    ac_remove_selection_changed_callback(on_selection_changed);
+    watcher.set(false);
     std::printf("Unregistering layer select-change callback\n");
-    watcher_registered = false;
 }
 
 bool watcher_is_registered() {
-    return watcher_registered;
+    return watcher.on();
 }
