@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "host/plugin_entry.h"
+#include "hostsim/call_counts.h"
 #include "hostsim/notifications.h"
 #include "hostsim/plugin_call.h"
 #include "hostsim/session.h"
@@ -576,6 +577,7 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
     operation.setup();
     const std::map<ObjectId, DataText> before = data_texts();
 
+    hostsim::clear_call_counts();
     failing_allocator::arm(nth);
     operation.act();
     const bool failed = failing_allocator::disarm();
@@ -583,6 +585,11 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
 
     const std::string where =
         std::string(operation.label) + ", allocation " + std::to_string(nth) + " failing: ";
+    // Short of memory too, nothing is asked about one object after another: a host may search
+    // its whole scene for each answer.
+    std::size_t exists_asked = 0;
+    if (hostsim::call_count("object_exists", exists_asked) && exists_asked > 0)
+        problems += where + "object_exists asked " + std::to_string(exists_asked) + " times\n";
     if (const LayerTable *table = get_instance()) {
         const std::string broken = check_table_invariants(*table);
         if (!broken.empty())
