@@ -237,8 +237,8 @@ bool LayerTable::take_census(unsigned layers, bool drop_dead) {
     marked.drain(check_marker);
 
     // The nodes not met: in the layers asked about, they go (or, when the walk could not see the
-    // whole scene, are asked about one by one); in the others they stay, unstamped. A layer whose
-    // every node was met needs no sweep.
+    // whole scene, stay unstamped and unasked, see sweep); in the others they stay, unstamped. A
+    // layer whose every node was met needs no sweep.
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (saw_all && met[layer] == member_counts[layer])
             continue;

@@ -102,7 +102,7 @@ public:
     // ran out (the text is then as it was). An object of the excluded type is left alone. Asks
     // only its type, never whether it exists.
     bool write_marker_in_scene(HostObject *object, int layer) const;
-    // write_marker's second half: records layer in text, the object's data text as the host
+    // write_marker_in_scene's second half: records layer in text, the object's data text as the host
     // handed it out just now (null: it has none), and says what that did to the text.
     static MarkerChange record_marker(HostObject *object, char *text, int layer);
     // The layer the object's data text records, or -1 (see parse_marker).
