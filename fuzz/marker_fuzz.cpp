@@ -4,7 +4,7 @@
 // The input is a data text (NUL bytes dropped, since a data text is a C string;
 // anything else, binary bytes included, is kept). The first input byte also
 // says whether the object has no data text at all. For every layer 0..9 the
-// text is written through LayerTable::write_marker into a one-object host and
+// text is written through LayerTable::write_marker_in_scene into a one-object host and
 // read back; after each write:
 //  - reading gives the layer written;
 //  - the text is exactly what the marker rules give, computed here
@@ -90,7 +90,7 @@ void check_planner(const std::string &text, int layer) {
 
 void check_writer(const LayerTable &table, const FuzzObject &original, int layer) {
     the_object = original;
-    table.write_marker(the_handle(), layer);
+    table.write_marker_in_scene(the_handle(), layer);
     require(the_object.has_data, "the writer left no data text", layer);
     const std::string written = the_object.data.c_str();
     require(written.size() == the_object.data.size(), "the writer left a NUL inside the text", layer);
@@ -130,9 +130,8 @@ List *ac_object_get_childrenlist(HostObject *) {
     return nullptr;
 }
 
-int object_exists(HostObject *object) {
-    return object == the_handle() ? 1 : 0;
-}
+// The message of a census that could not walk the whole scene: this scene has no walk to cut short.
+void windows_message_dialog(const char *) {}
 
 int ac_object_get_type(HostObject *) {
     return 1;
