@@ -43,6 +43,7 @@
 #include "layers/forest_walk.h"
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
+#include "layers/root_text_actions.h"
 #include "plugin/lock_filter.h"
 #include "plugin/refresh.h"
 #include "plugin/selection_marks.h"
@@ -476,7 +477,7 @@ void BM_LockFilter(benchmark::State &state) {
 void BM_RestoreState(benchmark::State &state) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     hostsim::current_scene().world()->set_data("//layerstate SHSHSHSHSH ---------- Bench");
-    time_switches_step_on(state, scene, [](LayerTable &table) { table.restore_layer_state("Bench"); });
+    time_switches_step_on(state, scene, [](LayerTable &table) { restore_layer_state(table, "Bench"); });
     hostsim::current_scene().world()->remove_data();
 }
 

@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
+#include "tests/support/root_text_helpers.h"
 #include "tests/support/owned_text.h"
 
 namespace {
@@ -285,7 +286,7 @@ void check_write(bool has_text, const std::string &text, int layer, const std::s
     std::string old_name;
     if (name.empty() && has_text) {
         // What an undo of the removal does: every removed line back where it stood.
-        RemovedNameLines removed;
+        RemovedRootLines removed;
         const Owned without(with_layer_name(root, layer, "", nullptr, &removed));
         require(without.text != nullptr && result == without.text,
                 "noting the removed lines changed the text");

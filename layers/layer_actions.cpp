@@ -6,8 +6,8 @@
 
 #include "layers/forest_walk.h"
 #include "layers/late_queue.h"
+#include "layers/layer_locks.h"
 #include "layers/layer_marker.h"
-#include "layers/layer_names.h"
 #include "layers/layer_table.h"
 #include "layers/layer_walks.h"
 #include "layers/move_undo.h"
@@ -15,10 +15,6 @@
 #include "layers/visibility_undo.h"
 
 namespace {
-
-bool is_layer(int layer) {
-    return layer >= 0 && layer < LAYER_COUNT;
-}
 
 bool in_object_or_group_mode() {
     const int mode = ac_get_select_mode();
@@ -45,22 +41,29 @@ void LayerTable::move_selection_to_layer(int layer) {
     // but moved and noted once: the second time it is in the layer already, its marker written.
     // The objects come from the host's selection and children lists, so they are in the scene:
     // nothing is asked about them but, for the marker, their type. Each object is noted in the
-    // step that undoes the move, with what writing its marker did to its data text.
+    // step that undoes the move, with what writing its marker did to its data text. A member of
+    // a locked layer stays where it is (its descendants go on their own account).
     int moved = 0;
+    int kept = 0;
     bool complete = true;
-    auto *record = new (std::nothrow) LayerMoveUndoable();
+    const LockedLayers locked = LockedLayers::now();
+    auto *record = new (std::nothrow) LayerMoveUndoable(locked.mask());
     bool recorded = record != nullptr;
     List *selection = ac_selection_get_objects();
     {
         ForestWalk walk(selection);
         LateQueue<HostObject *, 8> waiting;
-        const auto take = [this, layer, &complete, &moved, &recorded, record](HostObject *object) {
+        const auto take = [this, layer, &locked, &complete, &moved, &kept, &recorded, record](HostObject *object) {
             LayerNode *node = index.find(object);
             if (node != nullptr && node->visited != 0) {
                 ++moved;
                 return;
             }
             const int before = node != nullptr ? static_cast<int>(node->layer) : -1;
+            if (locked.keeps(before, layer)) {
+                ++kept;
+                return;
+            }
             MarkerChange change{MarkerChange::kNone, '\0'};
             if (!set_membership(layer, object)) {
                 complete = false;
@@ -89,15 +92,12 @@ void LayerTable::move_selection_to_layer(int layer) {
     }
     list_free(&selection);
     // Moved into a locked layer, the objects leave the selection.
-    if (layer_locked(ac_object_get_data(ac_get_world()), layer)) {
-        bool locked[LAYER_COUNT] = {};
-        locked[layer] = true;
-        unselect_members(locked);
-    }
+    unselect_locked_members(*this, locked);
     // Every object visited is in the layer now: its mark goes with one walk over the layer.
     for (LayerNode *node = heads[layer]; node != nullptr; node = node->next)
         node->visited = 0;
     display_message("layer : moved %d objects to layer %d", moved, layer);
+    report_kept_by_locks(kept);
     if (!complete)
         report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
     // One step, once the move is done; nothing selected, nothing to undo.
@@ -133,7 +133,8 @@ void LayerTable::select_layer(int layer, bool select) {
     if (!is_layer(layer))
         return;
     // A locked layer's members never join the selection: nothing happens, no step.
-    if (select && layer_locked(ac_object_get_data(ac_get_world()), layer)) {
+    const LockedLayers locked = select ? LockedLayers::now() : LockedLayers();
+    if (select && locked.layer[layer]) {
         display_message("layer : layer %d is locked", layer);
         return;
     }
@@ -153,6 +154,7 @@ void LayerTable::select_layer(int layer, bool select) {
         return;
     ac_selection_select_objectlist(members);
     list_free(&members);
+    unselect_locked_members(*this, locked);
 }
 
 void LayerTable::write_all_markers() {

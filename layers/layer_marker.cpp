@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layers/text_lines.h"
+
 namespace {
 
 // Joins head and tail into a new NUL-terminated text from malloc, or null.
@@ -78,32 +80,17 @@ long marker_digit_offset(const char *text) {
     return marker == nullptr ? -1 : static_cast<long>(marker - text) + static_cast<long>(LAYER_MARKER_LENGTH);
 }
 
-namespace {
-
-bool is_line_end(char byte) {
-    return byte == '\n' || byte == '\r' || byte == '\0';
-}
-
-// The length of the line end at text (LF, CR LF or a lone CR); 0 at the text's end.
-std::size_t line_end_length(const char *text) {
-    if (text[0] == '\r' && text[1] == '\n')
-        return 2;
-    return text[0] == '\n' || text[0] == '\r' ? 1 : 0;
-}
-
-}  // namespace
-
 char *without_marker(const char *text) {
     const std::size_t length = std::strlen(text);
     const auto start = static_cast<std::size_t>(find_marker(text) - text);
     std::size_t end = start + LAYER_MARKER_LENGTH + 1;  // past the digit
     std::size_t from = start;
-    const bool starts_line = start == 0 || text[start - 1] == '\n' || text[start - 1] == '\r';
-    if (starts_line && is_line_end(text[end])) {
+    const bool starts_line = start == 0 || is_line_end(text[start - 1]);
+    if (starts_line && line_ends_at(text, end)) {
         if (start > 0 && text[start - 1] == '\n')
             from = start - 1;
         else if (start == 0)
-            end += line_end_length(text + end);
+            end += line_end_length(text, end);
     }
     return join(text, from, text + end, length - end);
 }

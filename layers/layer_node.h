@@ -7,6 +7,11 @@
 
 constexpr int LAYER_COUNT = 10;
 
+// True for a layer's number, 0..LAYER_COUNT-1.
+constexpr bool is_layer(int layer) {
+    return layer >= 0 && layer < LAYER_COUNT;
+}
+
 // Owned by the table (allocated from its pool). The layer actions walk a layer from its head
 // along next, reading each node's object. 32 bytes: a million members are common.
 struct LayerNode {

@@ -109,12 +109,13 @@ public:
     int read_marker(HostObject *object) const { return parse_marker(ac_object_get_data(object)); }
 
     // The scene the members belong to, as far as the host lets the plug-in tell: a table whose
-    // world is not the host's world any more, or whose members are all gone, belongs to a scene
-    // that was replaced. Its switches and isolation go; with the use-data switch off, its handles
-    // may name objects of the new scene, so it forgets its members too (with the switch on the
-    // markers guard them). Returns true when the scene was replaced. Asks the host
-    // nothing about any member: a walk of the scene, to the first member it meets, answers.
-    bool forget_replaced_scene();
+    // world is not the host's world any more belongs to a scene that was replaced, and so, when
+    // gone_members_tell, does one whose members are all gone. Its switches and isolation go; with
+    // the use-data switch off, its handles may name objects of the new scene, so it forgets its
+    // members too (with the switch on the markers guard them). Returns true when the scene was
+    // replaced. Asks the host nothing about any member: a walk of the scene, to the first member
+    // it meets, answers.
+    bool forget_replaced_scene(bool gone_members_tell = true);
 
     // The switches, and the isolation a second isolate of the same layer undoes. They belong to
     // the table and its scene: a new table, or one whose scene was replaced, starts with every
@@ -134,19 +135,9 @@ public:
     // isolated layer gives the other layers back their switches from before.
     void isolate_layer(int layer);
     void show_all_layers();
-    // Names the layer in the root object's data text, as one step; an empty name removes it.
-    void rename_layer(int layer, const char *typed_name);
-    // Locks (lock true) or unlocks the layer, as one step: a line in the root object's data text.
-    // A locked layer's members are kept out of the selection. The state it has already: nothing.
-    void lock_layer(int layer, bool lock);
-    // Unselects every selected member of the layers marked in layers; returns how many.
-    int unselect_members(const bool (&layers)[LAYER_COUNT]);
-    // Layer states, lines in the root object's data text: every layer's switch and lock under a
-    // name. Save and delete are one step each, restore too; an unknown name says so and records
-    // nothing. The name is cleaned as a layer name is.
-    void save_layer_state(const char *typed_name);
-    void restore_layer_state(const char *typed_name);
-    void delete_layer_state(const char *typed_name);
+    // Every layer's members, each layer as a new host list (last member first), after one census
+    // of the scene; the caller frees them with list_free.
+    void collect_members(List *(&members)[LAYER_COUNT]);
     // Shows every layer that holds a selected object and hides every other layer with members, as
     // one step; the same again gives the other layers back their switches from before.
     void isolate_selection();

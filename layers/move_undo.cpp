@@ -6,6 +6,7 @@
 
 #include "layers/handle_set.h"
 #include "layers/layer_events.h"
+#include "layers/layer_locks.h"
 #include "layers/layer_table.h"
 #include "layers/scene_scan.h"
 
@@ -72,6 +73,8 @@ bool make_marker_agree(const LayerTable &table, HostObject *object, int layer) {
 
 }  // namespace
 
+LayerMoveUndoable::LayerMoveUndoable(unsigned locked) : LayerStep(kMembershipChanged, true), locked_(locked) {}
+
 LayerMoveUndoable::~LayerMoveUndoable() {
     std::free(moved_);
 }
@@ -88,23 +91,18 @@ bool LayerMoveUndoable::note(HostObject *object, int layer_before, int layer_aft
     return true;
 }
 
-void LayerMoveUndoable::execute() {
-    if (!performed_) {
-        // The record is complete once the host takes it: the room for more notes goes back.
-        if (count_ < capacity_ && count_ > 0) {
-            if (void *cut = std::realloc(moved_, count_ * sizeof(Moved))) {
-                moved_ = static_cast<Moved *>(cut);
-                capacity_ = count_;
-            }
-        }
-        performed_ = true;
+void LayerMoveUndoable::run(bool forward, bool first) {
+    if (!first) {
+        replay(forward);
         return;
     }
-    replay(true);
-}
-
-void LayerMoveUndoable::undo() {
-    replay(false);
+    // The record is complete once the host takes it: the room for more notes goes back.
+    if (count_ < capacity_ && count_ > 0) {
+        if (void *cut = std::realloc(moved_, count_ * sizeof(Moved))) {
+            moved_ = static_cast<Moved *>(cut);
+            capacity_ = count_;
+        }
+    }
 }
 
 bool LayerMoveUndoable::find_in_scene() {
@@ -132,7 +130,7 @@ bool LayerMoveUndoable::find_in_scene() {
     return noted.meet_in_scene(handle_at, [this](std::size_t at) { moved_[at].in_scene = true; });
 }
 
-LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved, bool forward) {
+LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(Moved &moved, bool forward) {
     char *text = ac_object_get_data(moved.object);
     const char digit = static_cast<char>('0' + moved.layer_after);
     const long found = marker_digit_offset(text);
@@ -161,8 +159,11 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved
             // it since stays, and the marker is added again as the move added it.
             if (found >= 0)
                 return TextOutcome::kLeft;
-            written = LayerTable::record_marker(moved.object, text, moved.layer_after).kind !=
-                      MarkerChange::kNoMemory;
+            // What the redo did is what its undo takes back: a text it had to make goes again.
+            const MarkerChange change = LayerTable::record_marker(moved.object, text, moved.layer_after);
+            written = change.kind != MarkerChange::kNoMemory;
+            if (written)
+                moved.change = change.kind;
         } else {
             written = set_text(moved.object, without_marker(text), moved.change == MarkerChange::kTextMade);
         }
@@ -176,22 +177,29 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(const Moved &moved
 }
 
 void LayerMoveUndoable::replay(bool forward) {
-    const StepRun run;
     // The record acts on the table of the moment: one made after a clear or a refresh too.
     LayerTable *table = get_instance();
     // The objects the scene could not be searched for (memory ran out) are left as they are.
     bool complete = find_in_scene() && table != nullptr;
     int left = 0;
+    int kept = 0;
+    const LockedLayers locked = LockedLayers::now();
     for (std::size_t step = 0; step < count_ && table != nullptr; ++step) {
         // Forward, first noted first; backward, last noted first.
         const std::size_t at = forward ? step : count_ - 1 - step;
         if (step + kMovedAhead < count_)
             table->prefetch_lookup(moved_[forward ? at + kMovedAhead : at - kMovedAhead].object);
-        const Moved &moved = moved_[at];
+        Moved &moved = moved_[at];
         if (!moved.in_scene)
             continue;
         const int target = forward ? moved.layer_after : moved.layer_before;
         const int other = forward ? moved.layer_before : moved.layer_after;
+        // A layer locked since the move keeps its members where they are.
+        const int now = table->layer_of(moved.object);
+        if (locked.keeps(now, target) && (locked_ & (1U << now)) == 0) {
+            ++kept;
+            continue;
+        }
         int layer = target;
         // While the switch is on, the marker is the membership: the object ends in the layer its
         // text names.
@@ -215,12 +223,12 @@ void LayerMoveUndoable::replay(bool forward) {
         }
         complete = table->set_membership(layer, moved.object) && complete;
     }
+    if (table != nullptr)
+        unselect_locked_members(*table, locked);
     if (left > 0)
         display_message("layer : %d objects' data edited since the move left as it is", left);
+    report_kept_by_locks(kept);
     if (!complete)
         windows_message_dialog(forward ? "layer : out of memory: the move was not done again in full"
                                        : "layer : out of memory: the move was not undone in full");
-    report_layer_change(kMembershipChanged);
-    redraw_all();
-    display_status();
 }

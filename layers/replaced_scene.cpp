@@ -23,11 +23,11 @@ bool LayerTable::any_member_in_scene() const {
     return found || !saw_all;
 }
 
-bool LayerTable::forget_replaced_scene() {
+bool LayerTable::forget_replaced_scene(bool gone_members_tell) {
     HostObject *world = ac_get_world();
     const bool same_world = world_ == nullptr || world_ == world;
     world_ = world;
-    const bool replaced = !same_world || (total_members() > 0 && !any_member_in_scene());
+    const bool replaced = !same_world || (gone_members_tell && total_members() > 0 && !any_member_in_scene());
     if (!replaced)
         return false;
     switch_state_ = SwitchState();

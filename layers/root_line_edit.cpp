@@ -4,30 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// A copy of length bytes at bytes, NUL-terminated, from malloc; null for null bytes or when
-// memory ran out.
-char *copy_of(const char *bytes, std::size_t length) {
-    if (bytes == nullptr)
-        return nullptr;
-    auto *copy = static_cast<char *>(std::malloc(length + 1));
-    if (copy == nullptr)
-        return nullptr;
-    std::memcpy(copy, bytes, length);
-    copy[length] = '\0';
-    return copy;
-}
-
-}  // namespace
-
 RootLineEdit::RootLineEdit(HostObject *root, const RootLineKey &key, const char *old_line,
-                           std::size_t old_length, const char *new_line, std::size_t new_length,
-                           bool had_text)
-    : root_(root), key_(key), old_line_(copy_of(old_line, old_length)), old_length_(old_length),
-      new_line_(copy_of(new_line, new_length)), new_length_(new_length), had_text_(had_text) {
+                           std::size_t old_length, const char *new_line, std::size_t new_length)
+    : root_(root), key_(key), old_line_(copy_bytes(old_line, old_length)), old_length_(old_length),
+      new_line_(copy_bytes(new_line, new_length)), new_length_(new_length) {
     if (key.state != nullptr) {
-        state_ = copy_of(key.state, std::strlen(key.state));
+        state_ = copy_text(key.state);
         key_.state = state_;
     }
     ready_ = (old_line == nullptr || old_line_ != nullptr) && (new_line == nullptr || new_line_ != nullptr) &&
@@ -74,7 +56,10 @@ RootLineEdit::Outcome RootLineEdit::replay(bool forward) {
         return Outcome::kLeft;
     if (result == nullptr)
         return Outcome::kNoMemory;
-    const bool none = !forward && !had_text_ && result[0] == '\0';
+    if (forward)
+        made_text_ = text == nullptr;
+    // No text stays no text: an undo that leaves nothing of a text the edit made takes it away.
+    const bool none = !forward && made_text_ && result[0] == '\0';
     object_set_userdata(root_, none ? nullptr : result);
     std::free(result);
     return Outcome::kDone;

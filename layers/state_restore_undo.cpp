@@ -1,27 +1,24 @@
 // Restoring a layer state as one undoable step.
 #include "layers/state_restore_undo.h"
 
-#include <cstdlib>
-
 #include "layers/layer_events.h"
-#include "layers/layer_names.h"
+#include "layers/layer_locks.h"
 
 LayerStateRestoreUndoable::LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT],
                                                      const signed char (&visibility)[LAYER_COUNT],
                                                      RootLineEdit *const (&locks)[LAYER_COUNT],
                                                      const SwitchState &after, const LayerTable &table)
-    : members_{}, visibility_{}, locks_{}, generation_(table.generation()), before_(table.switch_state()),
-      after_(after), snapshot_(ac_selection_get_snapshot()) {
+    : LayerStep(kSwitchesChanged | kRootTextChanged), members_{}, visibility_{}, locks_{} {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         members_[layer] = members[layer];
         visibility_[layer] = visibility[layer];
         locks_[layer] = locks[layer];
     }
+    keep_selection();
+    keep_switches(table, after);
 }
 
 LayerStateRestoreUndoable::~LayerStateRestoreUndoable() {
-    // The host has no release function for snapshots: they are single malloc blocks.
-    std::free(snapshot_);
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         list_free(&members_[layer]);
         delete locks_[layer];
@@ -33,7 +30,7 @@ bool LayerStateRestoreUndoable::ready() const {
         if (edit != nullptr && !edit->ready())
             return false;
     }
-    return snapshot_ != nullptr;
+    return kept_selection();
 }
 
 void LayerStateRestoreUndoable::apply_visibility(bool forward) const {
@@ -68,36 +65,12 @@ void LayerStateRestoreUndoable::replay_locks(bool forward) const {
         windows_message_dialog("layer : out of memory: not every layer's lock was changed");
 }
 
-void LayerStateRestoreUndoable::execute() {
-    const StepRun run;
-    // The switches first: a selection change below may run the host's callbacks at once.
-    restore_switches(generation_, after_);
-    replay_locks(true);
-    apply_visibility(true);
+void LayerStateRestoreUndoable::run(bool forward, bool) {
+    replay_locks(forward);
+    apply_visibility(forward);
     // The members of the layers locked now leave the selection.
-    if (LayerTable *table = existing_instance()) {
-        const char *text = ac_object_get_data(ac_get_world());
-        bool locked[LAYER_COUNT] = {};
-        for (int layer = 0; layer < LAYER_COUNT; ++layer)
-            locked[layer] = layer_locked(text, layer);
-        table->unselect_members(locked);
+    if (forward) {
+        if (LayerTable *table = existing_instance())
+            keep_locked_out_of_selection(*table);
     }
-    redraw_all();
-    display_status();
-    // The first run is the command's own, which brings the dialog up to date itself.
-    if (performed_)
-        report_layer_change(kSwitchesChanged | kRootTextChanged);
-    performed_ = true;
-}
-
-void LayerStateRestoreUndoable::undo() {
-    const StepRun run;
-    restore_switches(generation_, before_);
-    replay_locks(false);
-    apply_visibility(false);
-    if (snapshot_ != nullptr)
-        ac_selection_restore_from_snapshot(snapshot_);
-    redraw_all();
-    display_status();
-    report_layer_change(kSwitchesChanged | kRootTextChanged);
 }

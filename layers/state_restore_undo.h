@@ -1,9 +1,8 @@
 // The undo step for restoring a layer state.
 #pragma once
 
-#include <cstdint>
-
 #include "host/host.h"
+#include "layers/layer_step.h"
 #include "layers/layer_table.h"
 #include "layers/root_line_edit.h"
 
@@ -11,26 +10,21 @@
 // hides (as Show and Hide do), their switches, and their locks (each a line of the root's data
 // text). Undo hides what it showed and shows what it hid, gives the table of its scene the switch
 // state from before, the locks from before, and the selection of the moment the step was made.
-class LayerStateRestoreUndoable : public Undoable {
+class LayerStateRestoreUndoable : public LayerStep {
 public:
     // Takes over members (one host list a layer, null for none), shows ([layer] 1) or hides (-1)
     // each layer so marked, and takes over locks (one edit a layer whose lock changes, from new,
     // null for the others). Takes a snapshot of the selection now.
-    LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT],
-                              const signed char (&visibility)[LAYER_COUNT],
+    LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT], const signed char (&visibility)[LAYER_COUNT],
                               RootLineEdit *const (&locks)[LAYER_COUNT], const SwitchState &after,
                               const LayerTable &table);
-    // Frees the snapshot (a plain malloc block, as the host hands it out), the lists and the edits.
+    // Frees the lists and the edits.
     ~LayerStateRestoreUndoable() override;
     // False when memory ran out making it: the record must then be deleted, not added.
     bool ready() const;
-    void execute() override;
-    void undo() override;
-
-    LayerStateRestoreUndoable(const LayerStateRestoreUndoable &) = delete;
-    LayerStateRestoreUndoable &operator=(const LayerStateRestoreUndoable &) = delete;
 
 private:
+    void run(bool forward, bool first) override;
     // Shows or hides each marked layer's members: as the step does (forward), or the opposite.
     void apply_visibility(bool forward) const;
     // Does (forward) or undoes every lock edit; says how many were left as edited since.
@@ -39,9 +33,4 @@ private:
     List *members_[LAYER_COUNT];
     signed char visibility_[LAYER_COUNT];
     RootLineEdit *locks_[LAYER_COUNT];
-    std::uint32_t generation_;  // the table's
-    SwitchState before_;
-    SwitchState after_;
-    SelectionSnapshot *snapshot_;
-    bool performed_ = false;  // execute ran once: a later one is the host's redo
 };

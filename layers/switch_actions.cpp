@@ -1,14 +1,11 @@
 // The actions on every layer's switch at once: isolate (and its restore) and show all.
 #include <new>
 
+#include "layers/layer_locks.h"
 #include "layers/layer_table.h"
 #include "layers/switches_undo.h"
 
 namespace {
-
-bool is_layer(int layer) {
-    return layer >= 0 && layer < LAYER_COUNT;
-}
 
 void free_lists(List *(&members)[LAYER_COUNT]) {
     for (List *&list : members)
@@ -19,8 +16,7 @@ void free_lists(List *(&members)[LAYER_COUNT]) {
 // be made, the lists are freed and the user is told.
 void add_switches_step(const char *name, List *(&members)[LAYER_COUNT], const LayerTable &table,
                        const SwitchState &after) {
-    auto *record =
-        new (std::nothrow) LayerSwitchesUndoable(members, table.switch_state(), after, table.generation());
+    auto *record = new (std::nothrow) LayerSwitchesUndoable(members, table, after);
     if (record == nullptr) {
         free_lists(members);
         windows_message_dialog("layer : out of memory: the layers' visibility was not changed");
@@ -30,6 +26,12 @@ void add_switches_step(const char *name, List *(&members)[LAYER_COUNT], const La
 }
 
 }  // namespace
+
+void LayerTable::collect_members(List *(&members)[LAYER_COUNT]) {
+    take_census(kAllLayers, true);
+    for (int each = 0; each < LAYER_COUNT; ++each)
+        members[each] = member_list(each);
+}
 
 List *LayerTable::member_list(int layer) const {
     List *members = nullptr;
@@ -144,4 +146,5 @@ void LayerTable::isolate_selection() {
             after.switches[each] = LayerSwitch::kHidden;
     }
     add_switches_step("Isolate selected layers", members, *this, after);
+    keep_locked_out_of_selection(*this);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
 #include "layers/layer_table.h"
 #include "plugin/selection_watcher.h"
 #include "plugin/tcl_word.h"
@@ -122,8 +122,22 @@ void publish_switches(bool force) {
     publish(DialogState::kFlags, flags.text(), force);
 }
 
-void publish_names(bool force) {
-    const char *root_text = ac_object_get_data(ac_get_world());
+namespace {
+
+// Every layer's name, as its first name line holds it (null text: none), in one pass over the text.
+void read_names(const char *root_text, LayerName (&names)[LAYER_COUNT]) {
+    for (LayerName &name : names)
+        name = LayerName{nullptr, 0};
+    for_each_root_line(root_text, [root_text, &names](const RootLine &line) {
+        if (line.kind == RootLine::kName && names[line.layer].text == nullptr)
+            names[line.layer] = LayerName{root_text + line.name_start, line.name_end - line.name_start};
+        return true;
+    });
+}
+
+void publish_names(const char *root_text, bool force) {
+    LayerName names[LAYER_COUNT];
+    read_names(root_text, names);
     char *words[LAYER_COUNT] = {};
     const char opening[] = IN_LAYER_NAMESPACE "array set ::layer::name [list";
     std::size_t length = sizeof opening + 1;  // the opening, "]" and the NUL
@@ -131,10 +145,9 @@ void publish_names(bool force) {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         // A name line written by hand may hold anything: what reaches the dialog is cleaned and
         // cut as a typed name is (one line, at most 100 bytes, no marker).
-        const LayerName name = find_layer_name(root_text, layer);
-        char *clean = clean_layer_name_bytes(name.text, name.text != nullptr ? name.length : 0);
-        words[layer] = clean != nullptr ? tcl_word_bytes(clean, std::strlen(clean)) : nullptr;
-        std::free(clean);
+        CleanName clean;
+        clean_name_into(names[layer].text, names[layer].length, clean);
+        words[layer] = tcl_word_bytes(clean.text, clean.length);
         complete = complete && words[layer] != nullptr;
         length += words[layer] != nullptr ? std::strlen(words[layer]) + 3 : 0;  // " i " and the word
     }
@@ -154,70 +167,73 @@ void publish_names(bool force) {
         std::free(word);
 }
 
-namespace {
-
 void publish_locks(const char *root_text, bool force) {
+    bool locked[LAYER_COUNT] = {};
+    read_locks(root_text, locked);
     CommandText locks;
     locks.append(IN_LAYER_NAMESPACE "array set ::layer::locked {");
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         locks.append(layer == 0 ? "" : " ");
         locks.append(layer);
-        locks.append(layer_locked(root_text, layer) ? " 1" : " 0");
+        locks.append(locked[layer] ? " 1" : " 0");
     }
     locks.append("}");
     publish(DialogState::kLocks, locks.text(), force);
 }
 
-// The states' names, each cleaned as a layer name and quoted as one word.
+// The states' names, each cleaned as a layer name (as a look-up reads it) and quoted as one word:
+// one pass over the text to learn the command's length, one to write it.
 void publish_states(const char *root_text, bool force) {
     const char opening[] = IN_LAYER_NAMESPACE "set ::layer::states [list";
-    const std::size_t count = layer_state_count(root_text);
     std::size_t length = sizeof opening + 1;  // the opening, "]" and the NUL
     char *command = nullptr;
+    std::size_t at = 0;
     bool complete = true;
-    // Two rounds: the words' lengths, then the command.
-    for (int round = 0; round < 2 && complete; ++round) {
-        std::size_t at = 0;
-        if (round == 1) {
-            command = static_cast<char *>(std::malloc(length));
-            complete = command != nullptr;
-            if (!complete)
-                break;
-            std::memcpy(command, opening, sizeof opening - 1);
-            at = sizeof opening - 1;
+    const auto add_state = [&command, &at, &length, &complete](const LayerState &state) {
+        if (!complete)
+            return;
+        CleanName clean;
+        clean_name_into(state.name.text, state.name.length, clean);
+        char *word = tcl_word_bytes(clean.text, clean.length);
+        complete = word != nullptr;
+        if (complete && command == nullptr)
+            length += std::strlen(word) + 1;
+        if (complete && command != nullptr) {
+            command[at++] = ' ';
+            std::memcpy(command + at, word, std::strlen(word));
+            at += std::strlen(word);
         }
-        for (std::size_t index = 0; index < count && complete; ++index) {
-            const LayerState state = layer_state_at(root_text, index);
-            char *clean = clean_layer_name_bytes(state.name.text, state.name.length);
-            char *word = clean != nullptr ? tcl_word_bytes(clean, std::strlen(clean)) : nullptr;
-            complete = word != nullptr;
-            if (complete && round == 0)
-                length += std::strlen(word) + 1;
-            if (complete && round == 1) {
-                command[at++] = ' ';
-                std::memcpy(command + at, word, std::strlen(word));
-                at += std::strlen(word);
-            }
-            std::free(word);
-            std::free(clean);
-        }
-        if (round == 1 && complete) {
-            command[at++] = ']';
-            command[at] = '\0';
-        }
+        std::free(word);
+    };
+    for_each_layer_state(root_text, add_state);
+    if (complete) {
+        command = static_cast<char *>(std::malloc(length));
+        complete = command != nullptr;
     }
-    if (complete)
+    if (complete) {
+        std::memcpy(command, opening, sizeof opening - 1);
+        at = sizeof opening - 1;
+        for_each_layer_state(root_text, add_state);
+    }
+    if (complete) {
+        command[at++] = ']';
+        command[at] = '\0';
         publish(DialogState::kStates, command, force);
-    else
+    } else {
         windows_message_dialog("layer : out of memory: the layer states could not be shown");
+    }
     std::free(command);
 }
 
 }  // namespace
 
+void publish_names(bool force) {
+    publish_names(ac_object_get_data(ac_get_world()), force);
+}
+
 void publish_root_text(bool force) {
-    publish_names(force);
     const char *root_text = ac_object_get_data(ac_get_world());
+    publish_names(root_text, force);
     publish_locks(root_text, force);
     publish_states(root_text, force);
 }

@@ -3,7 +3,7 @@
 
 #include "host/host.h"
 #include "layers/layer_events.h"
-#include "layers/layer_names.h"
+#include "layers/layer_locks.h"
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
 #include "plugin/selection_callback.h"
@@ -33,32 +33,17 @@ void on_selection_changed() {
     filter_locked_members();
 }
 
-bool any_layer_locked() {
-    const char *text = ac_object_get_data(ac_get_world());
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        if (layer_locked(text, layer))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void filter_locked_members() {
     LayerTable *table = existing_instance();
     if (filtering || table == nullptr)
         return;
-    const char *text = ac_object_get_data(ac_get_world());
-    bool locked[LAYER_COUNT] = {};
-    bool any = false;
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        locked[layer] = layer_locked(text, layer);
-        any = any || locked[layer];
-    }
-    if (!any)
+    const LockedLayers locked = LockedLayers::now();
+    if (!locked.any)
         return;
     filtering = true;
-    const int unselected = table->unselect_members(locked);
+    const int unselected = unselect_locked_members(*table, locked);
     filtering = false;
     if (unselected > 0)
         display_message("layer : %d objects of locked layers left out of the selection", unselected);
@@ -73,7 +58,7 @@ void filter_if_due() {
 }
 
 void update_lock_filter(bool stop) {
-    filter.set(!stop && any_layer_locked());
+    filter.set(!stop && LockedLayers::now().any);
 }
 
 bool lock_filter_on() {

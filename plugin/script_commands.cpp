@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "layers/layer_table.h"
+#include "layers/root_text_actions.h"
 #include "plugin/argument.h"
 #include "plugin/command_scope.h"
 #include "plugin/count_labels.h"
@@ -121,24 +122,36 @@ void with_layer_and_second(int argc, char **argv) {
 }
 
 // voklayer_rename <layer#> <name>: the name is the second argument's text, as it was typed.
-void rename_layer(LayerTable &table, int layer, const char *name) {
-    table.rename_layer(layer, name);
+void rename(LayerTable &, int layer, const char *name) {
+    rename_layer(layer, name);
 }
 
 // voklayer_lock <layer#> <on>: any non-zero <on> locks.
-void lock_layer(LayerTable &table, int layer, const char *on) {
-    table.lock_layer(layer, integer_argument(on) != 0);
+void lock(LayerTable &table, int layer, const char *on) {
+    lock_layer(table, layer, integer_argument(on) != 0);
+}
+
+void save_state(LayerTable &table, const char *name) {
+    save_layer_state(table, name);
+}
+
+void restore_state(LayerTable &table, const char *name) {
+    restore_layer_state(table, name);
+}
+
+void delete_state(LayerTable &, const char *name) {
+    delete_layer_state(name);
 }
 
 // The layer state commands: the name is the first argument's text, as it was typed.
-template <void (LayerTable::*Action)(const char *)> void with_state_name(int argc, char **argv) {
+template <void (*Action)(LayerTable &table, const char *name)> void with_state_name(int argc, char **argv) {
     CommandScope scope;
     if (argc < 2 || argv == nullptr || argv[1] == nullptr)
         return;
     LayerTable *table = table_for_command();
     if (table == nullptr)
         return;
-    (table->*Action)(argv[1]);
+    Action(*table, argv[1]);
     root_text_read();
     redraw();
 }
@@ -185,14 +198,14 @@ const ScriptCommand kScriptCommands[] = {
     // Beyond the first ten: the layer manager's commands.
     {"voklayer_isolate", 1, "<layer#>", "Layer isolate", with_table_and_argument<isolate_layer>},
     {"voklayer_showall", -1, nullptr, nullptr, in_scope<show_all_layers>},
-    {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", with_layer_and_second<rename_layer>},
+    {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", with_layer_and_second<rename>},
     {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
-    {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", with_layer_and_second<lock_layer>},
-    {"voklayer_savestate", 1, "<name>", "Layer state save", with_state_name<&LayerTable::save_layer_state>},
+    {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", with_layer_and_second<lock>},
+    {"voklayer_savestate", 1, "<name>", "Layer state save", with_state_name<save_state>},
     {"voklayer_restorestate", 1, "<name>", "Layer state restore",
-     with_state_name<&LayerTable::restore_layer_state>},
+     with_state_name<restore_state>},
     {"voklayer_deletestate", 1, "<name>", "Layer state delete",
-     with_state_name<&LayerTable::delete_layer_state>},
+     with_state_name<delete_state>},
     {"voklayer_isolateselection", -1, nullptr, nullptr, in_scope<isolate_selection>},
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "layers/layer_step.h"
 #include "layers/layer_table.h"
 #include "plugin/command_scope.h"
 #include "plugin/dialog_state.h"
@@ -14,6 +15,21 @@ namespace {
 void on_selection_changed();
 SelectionCallback marks(on_selection_changed);
 
+// How many of the plug-in's steps existed at the last look.
+unsigned long steps_at_last_look = 0;
+
+// Whether members all gone tell of a replaced scene, to a selection change. Deleting objects is a
+// selection change too, and undoing it brings them back, handles and all: the layers must still
+// be there then. With the use-data switch on, the markers tell membership, so the layers stay.
+// With it off, only what a new scene looks like to the plug-in tells: no object left below the
+// world, and the host's undo history cleared (every step of the plug-in's gone at once).
+bool members_gone_tell_of_new_scene(const LayerTable &table) {
+    const unsigned long steps = LayerStep::alive();
+    const bool history_cleared = steps == 0 && steps_at_last_look > 0;
+    steps_at_last_look = steps;
+    return !table.use_data() && history_cleared && ac_object_get_num_children(ac_get_world()) == 0;
+}
+
 void on_selection_changed() {
     // A command publishes the marks itself when it ends, and its walk must not be disturbed.
     if (!marks.on() || command_running())
@@ -22,7 +38,7 @@ void on_selection_changed() {
     // belonged to the old one (its switches; with the use-data switch off, its members), before a
     // new object takes over one of its handles.
     if (LayerTable *table = existing_instance())
-        table->forget_replaced_scene();
+        table->forget_replaced_scene(members_gone_tell_of_new_scene(*table));
     publish_switches();
     publish_selection_marks();
     // A new or opened scene is reported as a selection change: its names reach the open dialog
@@ -33,6 +49,7 @@ void on_selection_changed() {
 }  // namespace
 
 void set_selection_marks(bool on) {
+    steps_at_last_look = LayerStep::alive();
     marks.set(on);
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "hostsim/plugin_call.h"
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
+#include "tests/support/root_text_helpers.h"
 #include "plugin/tcl_word.h"
 #include "tests/alloc/failing_allocator.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "layers/layer_marker.h"
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
+#include "tests/support/root_text_helpers.h"
 #include "tests/support/owned_text.h"
 
 namespace {
@@ -342,7 +343,7 @@ TEST(LayerNames, RemovedLinesGoBackWhereTheyStood) {
         "k\r\r\r//layername3 A\n\n\ni",
     };
     for (const char *root : roots) {
-        RemovedNameLines removed;
+        RemovedRootLines removed;
         bool changed = false;
         const Owned without(with_layer_name(root, 3, "", &changed, &removed));
         ASSERT_NE(without.text, nullptr);
@@ -356,7 +357,7 @@ TEST(LayerNames, RemovedLinesGoBackWhereTheyStood) {
 
 // Lines added to the text since the removal stay, and the removed line goes back at its line.
 TEST(LayerNames, RemovedLinesGoBackAmongLinesAddedSince) {
-    RemovedNameLines removed;
+    RemovedRootLines removed;
     const Owned without(with_layer_name("a\n//layername3 A\nb", 3, "", nullptr, &removed));
     ASSERT_NE(without.text, nullptr);
     EXPECT_STREQ(without.text, "a\nb");

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "hostsim/scene.h"
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
+#include "tests/support/root_text_helpers.h"
 #include "layers/layer_table.h"
 
 namespace model_test {
@@ -37,7 +38,7 @@ struct ModelObject {
 // after (has_: there is one; none after: every line of the key removed), whether the root had a
 // text, what a removal took out, and what the status line says when the line was edited since.
 struct ModelRootLine {
-    RootLineKey::Kind kind = RootLineKey::kName;
+    RootLine::Kind kind = RootLine::kName;
     int layer = 0;
     std::string state;
     bool had_root_text = false;
@@ -45,11 +46,11 @@ struct ModelRootLine {
     std::string old_line;
     bool has_new_line = false;
     std::string new_line;
-    std::shared_ptr<RemovedNameLines> removed_lines;
+    std::shared_ptr<RemovedRootLines> removed_lines;
     std::string left_message;
 
     RootLineKey key() const {
-        return RootLineKey{kind, layer, kind == RootLineKey::kState ? state.c_str() : nullptr};
+        return RootLineKey{kind, layer, kind == RootLine::kState ? state.c_str() : nullptr};
     }
 };
 

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "layers/layer_names.h"
+#include "layers/root_lines.h"
+#include "tests/support/root_text_helpers.h"
 #include "tests/model/reference_model.h"
 #include "tests/support/marker_rules.h"
 
@@ -253,7 +254,7 @@ ModelRootLine root_line(const char *text, const RootLineKey &key, bool has_new, 
     line.old_line = line.has_old_line ? std::string(old_line.text, old_line.length) : std::string();
     line.has_new_line = has_new;
     line.new_line = new_line;
-    line.removed_lines = std::make_shared<RemovedNameLines>();
+    line.removed_lines = std::make_shared<RemovedRootLines>();
     line.left_message = left_message;
     return line;
 }
@@ -287,7 +288,7 @@ bool ReferenceModel::replay_root_line(ModelRootLine &line, bool forward) {
     if (forward && line.has_new_line) {
         result = with_root_line(text, key, line.new_line.c_str(), line.new_line.size());
     } else if (forward) {
-        line.removed_lines = std::make_shared<RemovedNameLines>();
+        line.removed_lines = std::make_shared<RemovedRootLines>();
         result = without_root_lines(text, key, false, nullptr, line.removed_lines.get());
     } else if (!line.has_old_line) {
         result = without_root_lines(text, key, true, nullptr, nullptr);
