@@ -143,7 +143,7 @@ sanitize: deps
 VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
                     tests/e2e/edits_between.test tests/e2e/entry_points.test tests/e2e/gui.test \
                     tests/e2e/host_calls.test tests/e2e/host_questions.test tests/e2e/layer_manager.test \
-                    tests/e2e/locks_and_states.test tests/e2e/marker.test \
+                    tests/e2e/locks_and_states.test tests/e2e/marker.test tests/e2e/root_text_rules.test \
                     tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/trace.test tests/e2e/watcher.test \
                     examples/tour.tcl
 VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \

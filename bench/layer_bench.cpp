@@ -21,6 +21,9 @@
 // each learns which members are in the scene from a walk of it, and the sizes and repetitions are
 // the same as with the table. LAYER_BENCH_REPETITIONS=N sets the repetitions (default 27), for a
 // quick look.
+//
+// Last, BM_PublishStates: a selection change with the dialog open, against a root text of 1,000
+// to 100,000 layer states (on the smallest scene); its times are per state line.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -537,6 +540,47 @@ void BM_RefreshMarked(benchmark::State &state) {
     destroy_instance(get_instance());
 }
 
+// The dialog's states published as a selection change publishes them while the dialog is open:
+// the host reports the change to the selection marks' callback, which sends the dialog the
+// switches, the marks and what the root text holds (names, locks and every state's name). The
+// root text holds range(0) state lines; the scene is the smallest one, and the selection goes
+// from a member to nothing and back, so each iteration is a real change. Timed is the host's
+// select with the callback it runs; without an interpreter, hostsim only logs the commands.
+void BM_PublishStates(benchmark::State &state) {
+    const GeneratedScene &scene = scene_of(1000);
+    LayerTable &table = table_from_markers();
+    const long states = state.range(0);
+    std::string root_text = "notes";
+    for (long index = 0; index < states; ++index) {
+        root_text += index % 2 == 0 ? "\n//layerstate SH-S-H---- ---L------ Review "
+                                    : "\n//layerstate ---------- L--------- Layout ";
+        root_text += std::to_string(index);
+    }
+    hostsim::current_scene().world()->set_data(root_text);
+    set_selection_marks(true);
+    // The first object in walk order carries a marker: selecting it and then nothing changes the
+    // marks each time.
+    const std::vector<ObjectId> choices[] = {{hostsim::id_of_handle(scene.marked[0])}, {}};
+    std::size_t turn = 0;
+    std::size_t published = 0;
+    time_each(state, forget_host_records, [&] {
+        std::string error;
+        hostsim::select_objects(choices[turn++ % 2], error);
+        published += hostsim::session().records.tcl_log.size();
+    });
+    // Every change publishes at least the marks that moved with the selection.
+    if (published < static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a selection change did not reach the selection marks");
+    state.counters["states"] = static_cast<double>(states);
+    state.counters["members"] = total_members(table);
+    // Cleared while the marks are still kept, so that the next repetition's first change is one.
+    clear_selection();
+    set_selection_marks(false);
+    hostsim::current_scene().world()->remove_data();
+    forget_host_records();
+    destroy_instance(&table);
+}
+
 struct BenchmarkEntry {
     const char *name;
     void (*function)(benchmark::State &);
@@ -566,6 +610,8 @@ const BenchmarkEntry kBenchmarks[] = {
 };
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
+// The root text's state lines for BM_PublishStates, which runs after every scene size.
+const long kStateCounts[] = {1000, 10000, 100000};
 constexpr int kRepetitions = 27;
 
 // Writes to a file descriptor: the results' way out while stdout and stderr are silenced.
@@ -603,6 +649,18 @@ double fastest(const std::vector<double> &times) {
     return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
 }
 
+// One run per repetition, each timed by the benchmark itself, the fastest reported.
+void register_timed(const char *name, void (*function)(benchmark::State &), long argument, int repetitions) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Arg(argument)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", fastest)
+        ->ReportAggregatesOnly(true);
+}
+
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -624,17 +682,11 @@ int main(int argc, char **argv) {
 
     // Sizes in the outer loop: each scene is built once and serves every benchmark.
     for (const long size : kSizes) {
-        for (const BenchmarkEntry &entry : kBenchmarks) {
-            benchmark::RegisterBenchmark(entry.name, entry.function)
-                ->Arg(size)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1)
-                ->Repetitions(repetitions)
-                ->ComputeStatistics("min", fastest)
-                ->ReportAggregatesOnly(true);
-        }
+        for (const BenchmarkEntry &entry : kBenchmarks)
+            register_timed(entry.name, entry.function, size, repetitions);
     }
+    for (const long states : kStateCounts)
+        register_timed("BM_PublishStates", BM_PublishStates, states, repetitions);
 
     // The plug-in's trace lines and hostsim's message echo (one per table made, one per move)
     // would bury the results: both streams go to /dev/null while the results keep the terminal.

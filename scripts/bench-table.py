@@ -15,7 +15,9 @@ just those two lines when missing), the time per object of each action at each s
 the ratios the actions are held to: 1M over 100k for each (at most 12, or 15 without a handle
 table: linear; the rows of ROW_LIMITS at most their own, shown beside them), Rebuild over SceneWalk at 1M (at most 3: near the floor), the table's heap per
 member (at most 64 bytes) and the heap a move's undo record holds per moved object (at most 32
-bytes).
+bytes). The rows of PER_STATE_LINE are measured against the number of layer states in the root
+text, not the scene's size: each gets a line of its own below the table, its time per state line
+and its largest count over the one before (at most its limit).
 """
 
 import json
@@ -52,6 +54,10 @@ LINEAR_LIMIT = LINEAR_LIMITS["default"]
 # to 15 from the start: the filter unselects scattered objects, one host call each, and its time
 # at the largest size moves with where they lie in memory.
 ROW_LIMITS = {"BM_LockFilter": 15.0, "BM_RestoreState": 15.0, "BM_IsolateSelection": 15.0}
+# Rows whose size is the number of state lines in the root text, with the limit on their largest
+# count over the one before. Publishing the dialog's states on a selection change reads the root
+# text once: linear, held to 15 as the filter above, its text spread over many pages.
+PER_STATE_LINE = {"BM_PublishStates": 15.0}
 FLOOR_LIMIT = 3.0
 BYTES_LIMIT = 64.0
 RECORD_BYTES_LIMIT = 32.0
@@ -98,7 +104,24 @@ def growth_verdict(ratio, sizes_ratio, limit=LINEAR_LIMIT):
     return "**over**"
 
 
+def per_state_line(runs, name, limit):
+    """The line below the table for a row measured against the number of state lines, or None."""
+    counts = sorted(size for row, size in runs if row == name)
+    if not counts:
+        return None
+    listed = ", ".join(f"{per_object(runs[(name, count)], count):.1f} at {count:,}" for count in counts)
+    line = f"- {name.removeprefix('BM_')}, ns per state line in the root text: {listed}"
+    if len(counts) >= 2:
+        big, previous = counts[-1], counts[-2]
+        ratio = nanoseconds(runs[(name, big)]) / nanoseconds(runs[(name, previous)])
+        line += (f"; time {big:,} / {previous:,}: {ratio:.1f} "
+                 f"(<= {limit:g}: {growth_verdict(ratio, big / previous, limit)})")
+    return line
+
+
 def render(context, runs, processes, section):
+    state_runs = {key: run for key, run in runs.items() if key[0] in PER_STATE_LINE}
+    runs = {key: run for key, run in runs.items() if key[0] not in PER_STATE_LINE}
     sizes = sorted({size for _, size in runs})
     names = [name for name in ORDER if any(key[0] == name for key in runs)]
     names += sorted({name for name, _ in runs} - set(names))
@@ -160,6 +183,10 @@ def render(context, runs, processes, section):
     refresh = runs.get(("BM_Refresh", big))
     if refresh:
         lines.append(f"- A refresh of {big:,} objects: {nanoseconds(refresh) / 1e6:.0f} ms")
+    for name, limit in PER_STATE_LINE.items():
+        line = per_state_line(state_runs, name, limit)
+        if line:
+            lines.append(line)
     return "\n".join(lines)
 
 
