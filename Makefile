@@ -102,7 +102,7 @@ dist-check: dist
 # inputs that once failed. A failure leaves its input in build-fuzz/artifacts/TARGET/: fix the
 # fault, then keep the input in fuzz/regressions/TARGET/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := marker argument ac_reader names
+FUZZ_TARGETS := marker argument ac_reader names root_text
 FUZZ_PACKAGES := cmake ninja-build clang-14 libclang-rt-14-dev
 
 fuzz:

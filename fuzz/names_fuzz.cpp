@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "layers/root_lines.h"
-#include "tests/support/root_text_helpers.h"
 #include "tests/support/owned_text.h"
+#include "tests/support/root_text_helpers.h"
 
 namespace {
 

@@ -53,7 +53,8 @@ void LayerTable::move_selection_to_layer(int layer) {
     {
         ForestWalk walk(selection);
         LateQueue<HostObject *, 8> waiting;
-        const auto take = [this, layer, &locked, &complete, &moved, &kept, &recorded, record](HostObject *object) {
+        const auto take = [this, layer, &locked, &complete, &moved, &kept, &recorded,
+                           record](HostObject *object) {
             LayerNode *node = index.find(object);
             if (node != nullptr && node->visited != 0) {
                 ++moved;

@@ -36,7 +36,8 @@ protected:
     // changes: what the step's undo and redo change, for the dialog (LayerChange bits).
     // done_before: the action did the step's work before it handed the step over (a move), so
     // that the first run only finishes the record, and redraws nothing: the command does.
-    explicit LayerStep(unsigned changes, bool done_before = false) : changes_(changes), done_before_(done_before) {
+    explicit LayerStep(unsigned changes, bool done_before = false)
+        : changes_(changes), done_before_(done_before) {
         ++alive_;
     }
 

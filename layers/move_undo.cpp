@@ -73,7 +73,8 @@ bool make_marker_agree(const LayerTable &table, HostObject *object, int layer) {
 
 }  // namespace
 
-LayerMoveUndoable::LayerMoveUndoable(unsigned locked) : LayerStep(kMembershipChanged, true), locked_(locked) {}
+LayerMoveUndoable::LayerMoveUndoable(unsigned locked)
+    : LayerStep(kMembershipChanged, true), locked_(locked) {}
 
 LayerMoveUndoable::~LayerMoveUndoable() {
     std::free(moved_);

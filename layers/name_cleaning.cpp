@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "layers/layer_marker.h"
+#include "layers/text_lines.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ void clean_name_into(const char *typed, std::size_t typed_length, CleanName &nam
     if (typed == nullptr)
         typed_length = 0;
     // A NUL ends the name, as it ends a typed one.
-    const auto *nul = typed_length > 0 ? static_cast<const char *>(std::memchr(typed, '\0', typed_length)) : nullptr;
+    const auto *nul =
+        typed_length > 0 ? static_cast<const char *>(std::memchr(typed, '\0', typed_length)) : nullptr;
     if (nul != nullptr)
         typed_length = static_cast<std::size_t>(nul - typed);
     std::size_t begin = 0;
@@ -123,8 +125,5 @@ char *clean_layer_name(const char *typed) {
 char *clean_layer_name_bytes(const char *typed, std::size_t length) {
     CleanName name;
     clean_name_into(typed, length, name);
-    auto *copy = static_cast<char *>(std::malloc(name.length + 1));
-    if (copy != nullptr)
-        std::memcpy(copy, name.text, name.length + 1);
-    return copy;
+    return copy_bytes(name.text, name.length);
 }

@@ -28,14 +28,14 @@ public:
     // What one removal took out of a text, as the text read then (the lines noted before already
     // gone).
     struct Taken {
-        Piece first;           // the bytes taken, in two parts (either may be empty)
+        Piece first;  // the bytes taken, in two parts (either may be empty)
         Piece second;
-        Piece before;          // the line before, without its line end; null bytes: none (the first line)
+        Piece before;            // the line before, without its line end; null bytes: none (the first line)
         std::size_t before_end;  // the length of the line end after the line before
-        Piece after;           // the line after, without its line end; null bytes: none (the last line)
-        std::size_t line;      // its line's number, from 0
-        bool line_end_before;  // the bytes are a last line and the line end before it
-        std::size_t at;        // the byte offset it was taken out at, in the text it left
+        Piece after;             // the line after, without its line end; null bytes: none (the last line)
+        std::size_t line;        // its line's number, from 0
+        bool line_end_before;    // the bytes are a last line and the line end before it
+        std::size_t at;          // the byte offset it was taken out at, in the text it left
     };
     // Notes one; false when memory ran out.
     bool add(const Taken &taken);

@@ -41,10 +41,11 @@ void RootLineUndoable::run(bool forward, bool first) {
         keep_locked_out_of_selection(*table);
 }
 
-void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message, const char *out_of_memory,
-                        const LayerTable *lock_table) {
+void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
+                        const char *out_of_memory, const LayerTable *lock_table) {
     auto *record = edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left_message) : nullptr;
-    const bool ready = record != nullptr && record->ready() && (lock_table == nullptr || record->ends_isolation(*lock_table));
+    const bool ready = record != nullptr && record->ready() &&
+                       (lock_table == nullptr || record->ends_isolation(*lock_table));
     if (!ready) {
         if (record == nullptr)
             delete edit;

@@ -33,5 +33,5 @@ private:
 // memory ran out; taken over either way), which the host performs at once; when it cannot be
 // made, shows out_of_memory instead. lock_table: for a lock's step, the table whose isolation it
 // ends; null for the others.
-void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message, const char *out_of_memory,
-                        const LayerTable *lock_table = nullptr);
+void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
+                        const char *out_of_memory, const LayerTable *lock_table = nullptr);

@@ -59,7 +59,8 @@ bool read_lock_line(const char *text, RootLine &line) {
 }
 
 bool read_state_line(const char *text, RootLine &line) {
-    const std::size_t switches = after_prefix(text, line.start, LAYER_STATE_PREFIX, LAYER_STATE_PREFIX_LENGTH);
+    const std::size_t switches =
+        after_prefix(text, line.start, LAYER_STATE_PREFIX, LAYER_STATE_PREFIX_LENGTH);
     if (switches == 0 || !all_of(text, switches, LAYER_COUNT, "SH-") || text[switches + LAYER_COUNT] != ' ')
         return false;
     const std::size_t locks = switches + LAYER_COUNT + 1;
@@ -167,11 +168,13 @@ char *without_keyed_lines(const char *text, const RootLineKey &key, bool only_fi
             taken = Piece{text + line.start, line.end - line.start};
         }
         // A last line takes the line end before it, which is still to be copied or was dropped.
-        const std::size_t keep_to = gone.line_end_before ? (gone.from < copied ? copied : gone.from) : line.start;
+        const std::size_t keep_to =
+            gone.line_end_before ? (gone.from < copied ? copied : gone.from) : line.start;
         const Piece line_end_taken{result + kept - drop, drop};
         const std::size_t taken_at = kept - drop + (keep_to - copied);
-        const RemovedRootLines::Taken noted{line_end_taken, taken,        line_before_it,         its_line_end,
-                                            line_after,     lines - gone_before, gone.line_end_before, taken_at};
+        const RemovedRootLines::Taken noted{line_end_taken,       taken,      line_before_it,
+                                            its_line_end,         line_after, lines - gone_before,
+                                            gone.line_end_before, taken_at};
         if (removed != nullptr && !removed->add(noted)) {
             std::free(result);
             return nullptr;
@@ -208,7 +211,8 @@ RootLine read_root_line(const char *text, std::size_t start) {
 }
 
 bool RootLineKey::valid() const {
-    return kind == RootLine::kState || ((kind == RootLine::kName || kind == RootLine::kLock) && is_layer(layer));
+    return kind == RootLine::kState ||
+           ((kind == RootLine::kName || kind == RootLine::kLock) && is_layer(layer));
 }
 
 bool RootLineKey::matches(const char *text, const RootLine &line) const {
@@ -228,7 +232,8 @@ LayerName find_root_line(const char *root_text, const RootLineKey &key) {
 
 LayerName find_layer_name(const char *root_text, int layer) {
     RootLine line{};
-    if (root_text == nullptr || !is_layer(layer) || !find_keyed_line(root_text, 0, RootLineKey::name(layer), line))
+    if (root_text == nullptr || !is_layer(layer) ||
+        !find_keyed_line(root_text, 0, RootLineKey::name(layer), line))
         return LayerName{nullptr, 0};
     return LayerName{root_text + line.name_start, line.name_end - line.name_start};
 }
@@ -253,7 +258,8 @@ bool layer_locked(const char *root_text, int layer) {
 
 LayerState layer_state_of(const char *text, const RootLine &line) {
     const char *switches = text + line.start + LAYER_STATE_PREFIX_LENGTH;
-    return LayerState{{text + line.name_start, line.name_end - line.name_start}, switches, switches + LAYER_COUNT + 1};
+    return LayerState{
+        {text + line.name_start, line.name_end - line.name_start}, switches, switches + LAYER_COUNT + 1};
 }
 
 LayerState find_layer_state(const char *root_text, const char *clean_name) {
@@ -303,7 +309,8 @@ char *with_root_line(const char *root_text, const RootLineKey &key, const char *
         const Piece pieces[] = {{root_text, text_length}, {separator, std::strlen(separator)}, whole};
         return join_pieces(pieces);
     }
-    const Piece pieces[] = {{root_text, found.start}, whole, {root_text + found.end, text_length - found.end}};
+    const Piece pieces[] = {
+        {root_text, found.start}, whole, {root_text + found.end, text_length - found.end}};
     return join_pieces(pieces);
 }
 

@@ -32,7 +32,8 @@ constexpr std::size_t LAYER_LOCK_LINE_LENGTH = LAYER_LOCK_PREFIX_LENGTH + 1;
 constexpr const char LAYER_STATE_PREFIX[] = "//layerstate ";
 constexpr std::size_t LAYER_STATE_PREFIX_LENGTH = sizeof(LAYER_STATE_PREFIX) - 1;
 // A state line up to its name: the prefix, the switches, a blank, the locks, a blank.
-constexpr std::size_t LAYER_STATE_HEAD_LENGTH = LAYER_STATE_PREFIX_LENGTH + 2 * (LAYER_COUNT + 1);
+constexpr std::size_t LAYER_STATE_HEAD_LENGTH =
+    LAYER_STATE_PREFIX_LENGTH + 2 * static_cast<std::size_t>(LAYER_COUNT + 1);
 
 // One line of a root text, as offsets into it.
 struct RootLine {

@@ -87,7 +87,8 @@ void lock_layer(const LayerTable &table, int layer, bool lock) {
     char line[LAYER_LOCK_LINE_LENGTH];
     make_lock_line(layer, line);
     bool changed = false;
-    RootLineEdit *edit = edit_of(RootLineKey::lock(layer), lock ? line : nullptr, lock ? sizeof line : 0, &changed);
+    RootLineEdit *edit =
+        edit_of(RootLineKey::lock(layer), lock ? line : nullptr, lock ? sizeof line : 0, &changed);
     // The state the layer has already: nothing, no step.
     if (!changed)
         return;
@@ -177,7 +178,8 @@ void restore_layer_state(LayerTable &table, const char *typed_name) {
             edit_of(RootLineKey::lock(layer), lock ? line : nullptr, lock ? sizeof line : 0, &changed);
         complete = complete && lock_edits[layer] != nullptr;
     }
-    auto *record = complete ? new (std::nothrow) LayerStateRestoreUndoable(members, visibility, lock_edits, after, table)
+    auto *record = complete ? new (std::nothrow)
+                                  LayerStateRestoreUndoable(members, visibility, lock_edits, after, table)
                             : nullptr;
     if (record == nullptr || !record->ready()) {
         if (record == nullptr) {

@@ -15,7 +15,8 @@ public:
     // Takes over members (one host list a layer, null for none), shows ([layer] 1) or hides (-1)
     // each layer so marked, and takes over locks (one edit a layer whose lock changes, from new,
     // null for the others). Takes a snapshot of the selection now.
-    LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT], const signed char (&visibility)[LAYER_COUNT],
+    LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT],
+                              const signed char (&visibility)[LAYER_COUNT],
                               RootLineEdit *const (&locks)[LAYER_COUNT], const SwitchState &after,
                               const LayerTable &table);
     // Frees the lists and the edits.

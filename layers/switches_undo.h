@@ -14,7 +14,8 @@ class LayerSwitchesUndoable : public LayerStep {
 public:
     // Takes over members (one host list a layer, null for none; the record frees them with
     // list_free) and takes a snapshot of the selection now, before execute hides anything.
-    LayerSwitchesUndoable(List *const (&members)[LAYER_COUNT], const LayerTable &table, const SwitchState &after);
+    LayerSwitchesUndoable(List *const (&members)[LAYER_COUNT], const LayerTable &table,
+                          const SwitchState &after);
     ~LayerSwitchesUndoable() override;
 
 private:

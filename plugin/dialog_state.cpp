@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "layers/root_lines.h"
 #include "layers/layer_table.h"
+#include "layers/root_lines.h"
 #include "plugin/selection_watcher.h"
 #include "plugin/tcl_word.h"
 

@@ -202,10 +202,8 @@ const ScriptCommand kScriptCommands[] = {
     {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
     {"voklayer_lock", 2, "<layer#> <on>", "Layer lock", with_layer_and_second<lock>},
     {"voklayer_savestate", 1, "<name>", "Layer state save", with_state_name<save_state>},
-    {"voklayer_restorestate", 1, "<name>", "Layer state restore",
-     with_state_name<restore_state>},
-    {"voklayer_deletestate", 1, "<name>", "Layer state delete",
-     with_state_name<delete_state>},
+    {"voklayer_restorestate", 1, "<name>", "Layer state restore", with_state_name<restore_state>},
+    {"voklayer_deletestate", 1, "<name>", "Layer state delete", with_state_name<delete_state>},
     {"voklayer_isolateselection", -1, nullptr, nullptr, in_scope<isolate_selection>},
 };
 

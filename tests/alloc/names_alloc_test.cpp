@@ -10,9 +10,9 @@
 
 #include "hostsim/plugin_call.h"
 #include "layers/root_lines.h"
-#include "tests/support/root_text_helpers.h"
 #include "plugin/tcl_word.h"
 #include "tests/alloc/failing_allocator.h"
+#include "tests/support/root_text_helpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "layers/layer_marker.h"
 #include "layers/root_lines.h"
-#include "tests/support/root_text_helpers.h"
 #include "tests/support/owned_text.h"
+#include "tests/support/root_text_helpers.h"
 
 namespace {
 

@@ -18,7 +18,8 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
         if (line == nullptr)
             return nullptr;
         const LayerName found = find_root_line(root_text, RootLineKey::name(layer));
-        differs = found.text == nullptr || found.length != length || std::memcmp(found.text, line, length) != 0;
+        differs =
+            found.text == nullptr || found.length != length || std::memcmp(found.text, line, length) != 0;
         result = with_root_line(root_text, RootLineKey::name(layer), line, length);
         std::free(line);
     }
