@@ -133,7 +133,7 @@ proc expected_widgets {themed} {
             .layer.frm$i.mark ${t}Label "" \
             .layer.frm$i.number ${t}Label $i \
             .layer.frm$i.name ${t}Entry "" \
-            .layer.frm$i.state Button "\u2014" \
+            .layer.frm$i.state Button "-" \
             .layer.frm$i.lock Button "Unlocked"
         foreach {name text} {
             move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
