@@ -9,7 +9,7 @@ WINDOWS_PACKAGES := clang lld llvm mingw-w64-x86-64-dev binutils-mingw-w64-x86-6
 # The Windows stand-in host that runs it: MinGW-w64's compiler, and Wine to run it.
 WINDOWS_HOST_PACKAGES := g++-mingw-w64-x86-64 wine64
 
-.PHONY: all deps build test demo check bench bench-no-table windows windows-host windows-check dist dist-check fuzz sanitize valgrind static screenshot clean
+.PHONY: all deps build test tk-versions demo check bench bench-no-table windows windows-host windows-check dist dist-check fuzz sanitize valgrind static screenshot clean
 
 all: build
 
@@ -26,7 +26,17 @@ test: build
 demo: build
 	@scripts/demo.sh
 
-check: test sanitize valgrind static fuzz windows-check dist-check
+check: test tk-versions sanitize valgrind static fuzz windows-check dist-check
+
+# The dialog's tests in the other Tcl/Tk releases a host may embed (`make test` runs them in the
+# system's 8.6): 8.4 and 8.5 built from ../shared/tcltk's sources, Debian 13's 9.0.1 unpacked,
+# each once into build-tk/VERSION/ and kept there; hostsim built against each; then every
+# tests/dialog/*.test in that Tk's tclsh and every tests/e2e/dialog*.test in that hostsim, with
+# the real plug-in. The old Tks draw with the X server's core fonts, hence the X fonts.
+TK_VERSIONS_PACKAGES := gcc make libx11-dev libxss-dev libxext-dev xfonts-base xfonts-75dpi
+tk-versions: build
+	@scripts/install-deps.sh $(TK_VERSIONS_PACKAGES)
+	@scripts/tk-versions.sh
 
 # How the layer actions scale, 1,000 to 1,000,000 objects (about five minutes): the results in
 # build/layer_bench.N.json, the table of times per object and ratios in README.md.

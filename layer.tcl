@@ -8,7 +8,9 @@
 # Written for every Tcl/Tk from 8.4 to 9.0: no Tcl newer than 8.4 ({*}, dict, lassign, max()
 # in expr, in/ni), the themed (ttk) widgets where the Tk has them and the classic ones where it
 # has not, and nothing Tk 9.0 removed. The file is plain ASCII, so the system encoding an older
-# Tcl reads it in cannot change it; other characters are written as \u escapes.
+# Tcl reads it in cannot change it, and so is every word the dialog shows of its own: a Tk that
+# draws with the X server's core fonts (8.4, and 8.5 built without Xft) has no glyph for most
+# other characters and shows their \uXXXX escape instead.
 #
 # The plug-in talks back in two ways. It configures the count labels directly:
 #     .layer.frm<i>.txtobjs<i> configure -text N
@@ -212,7 +214,7 @@ proc ::layer::build_header {f} {
 proc ::layer::build_row {w i} {
     set f $w.frm$i
     ::layer::make frame $f {}
-    # The mark: a dot while a selected object is in the layer.
+    # The mark: a star while a selected object is in the layer.
     ::layer::make label $f.mark {-text "" -anchor center -width 2 -foreground #2b66c8}
     ::layer::make label $f.number [list -text $i -anchor center]
     ::layer::make entry $f.name [list -width 16 -textvariable ::layer::edit($i)]
@@ -386,7 +388,7 @@ proc ::layer::paint_plain {b text} {
         -activeforeground #505050 -activebackground $ground
 }
 
-# The switch of layer i at a glance: "Shown" on green, "Hidden" on red, a dash when not set.
+# The switch of layer i at a glance: "Shown" on green, "Hidden" on red, a grey dash when not set.
 proc ::layer::show_state {i} {
     set b .layer.frm$i.state
     set state [::layer::value state $i]
@@ -397,7 +399,7 @@ proc ::layer::show_state {i} {
         $b configure -text "Hidden" -foreground #8e1f1f -background #f4d8d8 \
             -activeforeground #8e1f1f -activebackground #ecc4c4
     } else {
-        ::layer::paint_plain $b "\u2014"
+        ::layer::paint_plain $b "-"
     }
 }
 
@@ -432,12 +434,12 @@ proc ::layer::toggle_lock {i} {
     }
 }
 
-# The selection mark of layer i: a dot while the plug-in says a selected object is in it,
+# The selection mark of layer i: a star while the plug-in says a selected object is in it,
 # nothing otherwise; the label keeps its width, so the row does not move.
 proc ::layer::show_mark {i} {
     set mark .layer.frm$i.mark
     if {[::layer::value selected $i] eq "1"} {
-        $mark configure -text "\u25cf"
+        $mark configure -text "*"
     } else {
         $mark configure -text ""
     }

@@ -9,6 +9,7 @@
 
 #include "hostsim/gui_view.h"
 #include "hostsim/tcl_bridge.h"
+#include "hostsim/tcl_versions.h"
 
 namespace hostsim {
 
@@ -28,14 +29,16 @@ bool call_window(Tcl_Interp *interp, std::initializer_list<const char *> words) 
     Tcl_IncrRefCount(command);
     for (const char *word : words)
         Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(word, -1));
-    Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
-    const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
-    if (status == TCL_ERROR) {
-        const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
-        flush_output();
-        std::fprintf(stderr, "hostsim: the window: %s\n", info ? info : Tcl_GetStringResult(interp));
+    int status = TCL_OK;
+    {
+        const KeptInterpState kept(interp);
+        status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
+        if (status == TCL_ERROR) {
+            const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+            flush_output();
+            std::fprintf(stderr, "hostsim: the window: %s\n", info ? info : Tcl_GetStringResult(interp));
+        }
     }
-    Tcl_RestoreInterpState(interp, saved);
     Tcl_DecrRefCount(command);
     return status != TCL_ERROR;
 }

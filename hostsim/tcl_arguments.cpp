@@ -6,6 +6,7 @@
 
 #include "hostsim/session.h"
 #include "hostsim/tcl_commands.h"
+#include "hostsim/tcl_versions.h"
 
 namespace hostsim {
 
@@ -37,7 +38,7 @@ Tcl_Obj *text_list(const std::vector<std::string> &texts) {
 }
 
 std::string text_of(Tcl_Obj *object) {
-    int length = 0;
+    TclLength length = 0;
     const char *bytes = Tcl_GetStringFromObj(object, &length);
     return std::string(bytes, static_cast<std::size_t>(length));
 }
@@ -73,13 +74,13 @@ SceneObject *get_object(Tcl_Interp *interp, Tcl_Obj *object) {
 // So `host::select $ids` works too.
 bool get_objects(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[], std::vector<ObjectId> &ids) {
     for (int index = 1; index < objc; ++index) {
-        int count = 0;
+        TclLength count = 0;
         Tcl_Obj **words = nullptr;
         if (Tcl_ListObjGetElements(nullptr, objv[index], &count, &words) != TCL_OK) {
             fail(interp, "expected object ids but got \"" + text_of(objv[index]) + "\"");
             return false;
         }
-        for (int word = 0; word < count; ++word) {
+        for (TclLength word = 0; word < count; ++word) {
             SceneObject *object = get_object(interp, words[word]);
             if (!object)
                 return false;

@@ -9,6 +9,7 @@
 #include "hostsim/plugin_loader.h"
 #include "hostsim/session.h"
 #include "hostsim/tcl_commands.h"
+#include "hostsim/tcl_versions.h"
 
 namespace hostsim {
 
@@ -141,7 +142,7 @@ int cmd_quit(Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
     if (objc > 1 && !get_integer(interp, objv[1], "an exit code", code))
         return TCL_ERROR;
     request_quit(static_cast<int>(code & 0xff));
-    Tcl_CancelEval(interp, Tcl_NewStringObj("hostsim is quitting", -1), nullptr, TCL_CANCEL_UNWIND);
+    unwind_evaluations(interp, "hostsim is quitting");
     return fail(interp, "hostsim is quitting");
 }
 

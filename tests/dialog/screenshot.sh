@@ -2,7 +2,8 @@
 # Opens the layers dialog under a private X server, with stand-in plug-in commands that fill
 # the counts, and writes a PNG picture of the window to the path given.
 #   tests/dialog/screenshot.sh /tmp/layers.png
-# Needs xvfb-run and ImageMagick's import (Debian: xvfb xauth imagemagick).
+# Needs xvfb-run and ImageMagick's import (Debian: xvfb xauth imagemagick). $TCLSH, when set,
+# is the command that runs another Tcl/Tk's tclsh (such as build-tk/8.4/install/bin/tclsh8.4).
 set -eu
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT.png" >&2
@@ -16,8 +17,10 @@ case $output in
     *) output="$(pwd)/$output" ;;
 esac
 
-xvfb-run -a -s "-screen 0 1280x800x24" tclsh /dev/stdin "$script" "$output" <<'TCL'
-lassign $argv script output
+# shellcheck disable=SC2086
+xvfb-run -a -s "-screen 0 1280x800x24" ${TCLSH:-tclsh} /dev/stdin "$script" "$output" <<'TCL'
+set script [lindex $argv 0]
+set output [lindex $argv 1]
 package require Tk
 wm withdraw .
 source $script

@@ -1,12 +1,16 @@
 # What the dialog's tests share: the stand-in plug-in, message boxes answered as a user would,
 # the table of every widget and button, and the end of a run. Each test file sources this first:
 #     source [file join [file dirname [info script]] support.tcl]
-# and ends with finish_dialog_tests.
+# and ends with finish_dialog_tests. They run in every Tk from 8.4 to 9.0
+# (scripts/tk-versions.sh), so they are written in the Tcl of 8.4, with lmap and lassign from
+# ../lib/older_tcl.tcl where the Tcl lacks them.
 
 package require tcltest 2
 namespace import ::tcltest::*
-package require Tk 8.6
+package require Tk
 wm withdraw .
+source [file join [file dirname [info script]] .. lib older_tcl.tcl]
+source [file join [file dirname [info script]] .. lib dialog_view.tcl]
 
 set script [file normalize [file join [file dirname [info script]] .. .. layer.tcl]]
 
@@ -55,10 +59,10 @@ proc fresh {} {
 
 # --- Message boxes and background errors ---------------------------------------------------
 
-proc record_background_error {message options} {
+# Tcl's own handler of background errors, in every version, calls bgerror.
+proc bgerror {message} {
     lappend ::background_errors $message
 }
-interp bgerror {} record_background_error
 
 # Runs script while answering every message box that appears; returns one {message detail}
 # pair per box seen.
@@ -76,7 +80,7 @@ proc poll_message_boxes {} {
         if {![winfo ismapped $box]} {
             continue
         }
-        lappend ::boxes [list [$box.msg cget -text] [$box.dtl cget -text]]
+        lappend ::boxes [message_box_texts $box]
         $box.ok invoke
     }
     after 50 poll_message_boxes
@@ -85,7 +89,7 @@ proc poll_message_boxes {} {
 proc all_windows {w} {
     set found [list $w]
     foreach child [winfo children $w] {
-        lappend found {*}[all_windows $child]
+        set found [concat $found [all_windows $child]]
     }
     return $found
 }
@@ -133,7 +137,7 @@ proc expected_widgets {themed} {
             .layer.frm$i.mark ${t}Label "" \
             .layer.frm$i.number ${t}Label $i \
             .layer.frm$i.name ${t}Entry "" \
-            .layer.frm$i.state Button "\u2014" \
+            .layer.frm$i.state Button "-" \
             .layer.frm$i.lock Button "Unlocked"
         foreach {name text} {
             move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
@@ -207,31 +211,6 @@ proc press_every_button {} {
         }
     }
     return $wrong
-}
-
-# Types text into layer i's name as a user would, replacing what it showed.
-proc type_name {i text} {
-    set entry .layer.frm$i.name
-    focus -force $entry
-    update
-    $entry delete 0 end
-    $entry insert 0 $text
-}
-
-# Types text into the saved state's name as a user would, replacing what it showed.
-proc type_state_name {text} {
-    set field .layer.states.name
-    focus -force $field
-    update
-    $field delete 0 end
-    $field insert 0 $text
-}
-
-proc press_key {path key} {
-    focus -force $path
-    update
-    event generate $path <Key-$key>
-    update
 }
 
 # --- End -----------------------------------------------------------------------------------

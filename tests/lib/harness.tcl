@@ -12,6 +12,8 @@ namespace import ::tcltest::*
 # This folder, for the helper files beside it; spawn.tcl (fresh hostsim processes) comes along.
 set ::harness_folder [file dirname [file normalize [info script]]]
 source [file join $::harness_folder spawn.tcl]
+# The dialog's end-to-end tests run in hostsims built against older Tcl too.
+source [file join $::harness_folder older_tcl.tcl]
 
 namespace eval harness {
     # The folder of the running hostsim, for tests that spawn a fresh one.

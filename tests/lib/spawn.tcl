@@ -43,7 +43,7 @@ proc write_file {path text} {
 proc temporary_folder {{prefix layer-test}} {
     set base [expr {[info exists ::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}]
     for {set i 0} {$i < 100} {incr i} {
-        set path [file join $base "$prefix-[pid]-[clock microseconds]-$i"]
+        set path [file join $base "$prefix-[pid]-[clock clicks]-$i"]
         if {![file exists $path]} {
             file mkdir $path
             return $path
