@@ -374,4 +374,74 @@ TEST(LayerNames, RemovedLinesGoBackAmongLinesAddedSince) {
     EXPECT_STREQ(numbered.text, "x\n//layername3 A\ny\nz");
 }
 
+// A removed line put back into a text edited since: between the lines it stood between, in their
+// order; beside one of them when the pair is gone; at the end, on a line of its own, when it was
+// the text's only line. Every byte the user wrote stays.
+struct PutBackCase {
+    const char *what;
+    const char *root;
+    const char *edited;
+    const char *expected;
+};
+
+void PrintTo(const PutBackCase &value, std::ostream *out) {
+    *out << value.what;
+}
+
+const PutBackCase put_back_cases[] = {
+    {"the only line, the user wrote a line", "//layername3 Wings", "notes", "notes\n//layername3 Wings"},
+    {"the only line, CR LF text", "//layername3 Wings", "notes\r\nmore",
+     "notes\r\nmore\r\n//layername3 Wings"},
+    {"the only line, a text ending in a line end", "//layername3 Wings", "notes\n",
+     "notes\n//layername3 Wings"},
+    {"the only line, the text emptied", "//layername3 Wings", "", "//layername3 Wings"},
+    {"a last line after a blank line that repeats", "title\n\nnotes\n\n//layername3 Wings",
+     "title\nby me\n\nnotes\n", "title\nby me\n\nnotes\n\n//layername3 Wings"},
+    {"between blank lines that repeat", "head\n\n//layername3 Wings\n\nbody\n\ntail",
+     "intro\n\nhead\n\n\nbody\n\ntail", "intro\n\nhead\n\n//layername3 Wings\n\nbody\n\ntail"},
+    {"the text now ends in a line end", "a\n//layername3 X\nb", "a\n", "a\n//layername3 X"},
+    {"a last line, the text now ends in a line end", "a\n//layername3 X", "a\n", "a\n//layername3 X\n"},
+    {"the line after it gone", "a\n//layername3 X\nb", "a\nc", "a\n//layername3 X\nc"},
+    {"the line before it gone", "a\n//layername3 X\nb", "c\nb", "c\n//layername3 X\nb"},
+    {"a lone CR never meets a LF", "a\n//layername3 X\rb", "a\n\nb", "a\n//layername3 X\r\n\nb"},
+};
+
+class PutBackTest : public ::testing::TestWithParam<PutBackCase> {};
+
+TEST_P(PutBackTest, LandsOnALineOfItsOwnBetweenItsNeighbours) {
+    const PutBackCase &put = GetParam();
+    RemovedRootLines removed;
+    const Owned without(with_layer_name(put.root, 3, "", nullptr, &removed));
+    ASSERT_NE(without.text, nullptr);
+    const Owned back(removed.restored_into(put.edited));
+    ASSERT_NE(back.text, nullptr);
+    EXPECT_STREQ(back.text, put.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PutBackTest, ::testing::ValuesIn(put_back_cases));
+
+// A state line's name is read as the dialog lists it, cleaned: what is listed is found.
+TEST(RootLines, AStateIsFoundByTheNameItIsListedBy) {
+    const char *const texts[] = {
+        "notes\n//layerstate S--------- ---------- Review ",
+        "//layerstate S--------- ---------- \tReview\r\nx",
+        "//layerstate S--------- ---------- Review",
+    };
+    for (const char *text : texts) {
+        const LayerState state = find_layer_state(text, "Review");
+        ASSERT_NE(state.name.text, nullptr) << text;
+        EXPECT_EQ(state.switches[0], 'S') << text;
+    }
+    // A name that begins another is not that other.
+    EXPECT_EQ(find_layer_state("//layerstate ---------- ---------- Review", "Rev").name.text, nullptr);
+    // A line cut short is nobody's state line, and reading it stops at the text's end.
+    const char *const short_lines[] = {"//layerstate ----------", "//layerstate ---------- ",
+                                       "//layerstate ---------- ----", "//layerstate ---------- ----------"};
+    for (const char *text : short_lines) {
+        int states = 0;
+        for_each_layer_state(text, [&states](const LayerState &) { ++states; });
+        EXPECT_EQ(states, 0) << text;
+    }
+}
+
 }  // namespace
