@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool first = true;
     for_each_layer_state(original.bytes, [&state, &first](const LayerState &found) {
         CleanName name;
-        clean_name_into(found.name.text, found.name.length, name);
+        clean_name_into(found.name.bytes, found.name.length, name);
         if (first)
             state = name.text;
         first = false;
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string left = taken(without_root_lines(original.bytes, key, false, &changed, &removed));
     const ExactText left_text(left);
     check_lines_cover(left_text.bytes);
-    require(find_root_line(left_text.bytes, key).text == nullptr, "no line of the key is left");
+    require(find_root_line(left_text.bytes, key).bytes == nullptr, "no line of the key is left");
     require(changed == (left != root), "the changed flag tells");
     require(removed.size() > 0 || !changed, "what went is noted");
     require(taken(removed.restored_into(left_text.bytes)) == root, "the unchanged text gets back every byte");

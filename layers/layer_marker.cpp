@@ -13,13 +13,8 @@ namespace {
 
 // Joins head and tail into a new NUL-terminated text from malloc, or null.
 char *join(const char *head, std::size_t head_length, const char *tail, std::size_t tail_length) {
-    auto *joined = static_cast<char *>(std::malloc(head_length + tail_length + 1));
-    if (joined == nullptr)
-        return nullptr;
-    std::memcpy(joined, head, head_length);
-    std::memcpy(joined + head_length, tail, tail_length);
-    joined[head_length + tail_length] = '\0';
-    return joined;
+    const Piece pieces[] = {{head, head_length}, {tail, tail_length}};
+    return join_pieces(pieces);
 }
 
 // The first marker in text, or null. A plain loop rather than strstr: the library's vectorised
@@ -97,10 +92,6 @@ char *without_marker(const char *text) {
 
 char *with_marker_digit(const char *text, char digit) {
     const auto at = static_cast<std::size_t>(find_marker(text) - text) + LAYER_MARKER_LENGTH;
-    auto *joined = join(text, at, &digit, 1);
-    if (joined == nullptr)
-        return nullptr;
-    char *whole = join(joined, at + 1, text + at, std::strlen(text + at));
-    std::free(joined);
-    return whole;
+    const Piece pieces[] = {{text, at}, {&digit, 1}, {text + at, std::strlen(text + at)}};
+    return join_pieces(pieces);
 }

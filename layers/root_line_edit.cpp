@@ -25,10 +25,10 @@ RootLineEdit::~RootLineEdit() {
 char *RootLineEdit::replayed(const char *text, bool forward, bool *left) {
     const char *from = forward ? old_line_ : new_line_;
     const std::size_t from_length = forward ? old_length_ : new_length_;
-    const LayerName found = find_root_line(text, key_);
-    *left = found.text == nullptr ? from != nullptr
-                                  : from == nullptr || found.length != from_length ||
-                                        std::memcmp(found.text, from, from_length) != 0;
+    const Piece found = find_root_line(text, key_);
+    *left = found.bytes == nullptr ? from != nullptr
+                                   : from == nullptr || found.length != from_length ||
+                                         std::memcmp(found.bytes, from, from_length) != 0;
     if (*left)
         return nullptr;
     if (forward) {

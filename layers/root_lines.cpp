@@ -223,19 +223,19 @@ bool RootLineKey::matches(const char *text, const RootLine &line) const {
     return state == nullptr || cleans_to(text + line.name_start, line.name_end - line.name_start, state);
 }
 
-LayerName find_root_line(const char *root_text, const RootLineKey &key) {
+Piece find_root_line(const char *root_text, const RootLineKey &key) {
     RootLine line{};
     if (root_text == nullptr || !key.valid() || !find_keyed_line(root_text, 0, key, line))
-        return LayerName{nullptr, 0};
-    return LayerName{root_text + line.start, line.end - line.start};
+        return Piece{nullptr, 0};
+    return Piece{root_text + line.start, line.end - line.start};
 }
 
-LayerName find_layer_name(const char *root_text, int layer) {
+Piece find_layer_name(const char *root_text, int layer) {
     RootLine line{};
     if (root_text == nullptr || !is_layer(layer) ||
         !find_keyed_line(root_text, 0, RootLineKey::name(layer), line))
-        return LayerName{nullptr, 0};
-    return LayerName{root_text + line.name_start, line.name_end - line.name_start};
+        return Piece{nullptr, 0};
+    return Piece{root_text + line.name_start, line.name_end - line.name_start};
 }
 
 bool read_locks(const char *root_text, bool (&locked)[LAYER_COUNT]) {
@@ -253,7 +253,7 @@ bool read_locks(const char *root_text, bool (&locked)[LAYER_COUNT]) {
 }
 
 bool layer_locked(const char *root_text, int layer) {
-    return find_root_line(root_text, RootLineKey::lock(layer)).text != nullptr;
+    return find_root_line(root_text, RootLineKey::lock(layer)).bytes != nullptr;
 }
 
 LayerState layer_state_of(const char *text, const RootLine &line) {

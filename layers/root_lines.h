@@ -76,18 +76,15 @@ struct RootLineKey {
     bool matches(const char *text, const RootLine &line) const;
 };
 
-// A run of bytes of a root text: a view into it, valid while the text is unchanged.
-struct LayerName {
-    const char *text;    // null: there is no such line
-    std::size_t length;  // in bytes, without the line end
-};
+// What the look-ups below give is a view into root_text (text_lines.h), valid while the text is
+// unchanged; null bytes: there is no such line.
 
 // The key's first line in root_text (may be null), from its first byte to its line end.
-LayerName find_root_line(const char *root_text, const RootLineKey &key);
+Piece find_root_line(const char *root_text, const RootLineKey &key);
 
 // The name of layer (0..9) in root_text (may be null), as its first name line holds it (it may
-// hold what cleaning would change: the dialog cleans it); text null when it has none.
-LayerName find_layer_name(const char *root_text, int layer);
+// hold what cleaning would change: the dialog cleans it); null bytes when it has none.
+Piece find_layer_name(const char *root_text, int layer);
 
 // Which layers root_text (may be null) locks; true when any.
 bool read_locks(const char *root_text, bool (&locked)[LAYER_COUNT]);
@@ -95,7 +92,7 @@ bool layer_locked(const char *root_text, int layer);
 
 // A layer state's line: views into its text.
 struct LayerState {
-    LayerName name;        // as the text holds it; text null: no such state
+    Piece name;            // as the text holds it; null bytes: no such state
     const char *switches;  // LAYER_COUNT characters: S, H or -
     const char *locks;     // LAYER_COUNT characters: L or -
 };

@@ -29,13 +29,13 @@ char switch_character(LayerSwitch state) {
 // would change nothing.
 RootLineEdit *edit_of(const RootLineKey &key, const char *line, std::size_t length, bool *changed) {
     HostObject *root = ac_get_world();
-    const LayerName old_line = find_root_line(ac_object_get_data(root), key);
-    *changed = line == nullptr ? old_line.text != nullptr
-                               : old_line.text == nullptr || old_line.length != length ||
-                                     std::memcmp(old_line.text, line, length) != 0;
+    const Piece old_line = find_root_line(ac_object_get_data(root), key);
+    *changed = line == nullptr ? old_line.bytes != nullptr
+                               : old_line.bytes == nullptr || old_line.length != length ||
+                                     std::memcmp(old_line.bytes, line, length) != 0;
     if (!*changed)
         return nullptr;
-    return new (std::nothrow) RootLineEdit(root, key, old_line.text, old_line.length, line, length);
+    return new (std::nothrow) RootLineEdit(root, key, old_line.bytes, old_line.length, line, length);
 }
 
 void report_unknown_state(const char *name) {
@@ -128,7 +128,7 @@ void delete_layer_state(const char *typed_name) {
     CleanName name;
     clean_name_into(typed_name, typed_name != nullptr ? std::strlen(typed_name) : 0, name);
     const RootLineKey key = RootLineKey::state_named(name.text);
-    if (find_root_line(ac_object_get_data(ac_get_world()), key).text == nullptr) {
+    if (find_root_line(ac_object_get_data(ac_get_world()), key).bytes == nullptr) {
         report_unknown_state(name.text);
         return;
     }
@@ -141,7 +141,7 @@ void restore_layer_state(LayerTable &table, const char *typed_name) {
     HostObject *root = ac_get_world();
     const char *text = ac_object_get_data(root);
     const LayerState state = find_layer_state(text, name.text);
-    if (state.name.text == nullptr) {
+    if (state.name.bytes == nullptr) {
         report_unknown_state(name.text);
         return;
     }

@@ -125,18 +125,18 @@ void publish_switches(bool force) {
 namespace {
 
 // Every layer's name, as its first name line holds it (null text: none), in one pass over the text.
-void read_names(const char *root_text, LayerName (&names)[LAYER_COUNT]) {
-    for (LayerName &name : names)
-        name = LayerName{nullptr, 0};
+void read_names(const char *root_text, Piece (&names)[LAYER_COUNT]) {
+    for (Piece &name : names)
+        name = Piece{nullptr, 0};
     for_each_root_line(root_text, [root_text, &names](const RootLine &line) {
-        if (line.kind == RootLine::kName && names[line.layer].text == nullptr)
-            names[line.layer] = LayerName{root_text + line.name_start, line.name_end - line.name_start};
+        if (line.kind == RootLine::kName && names[line.layer].bytes == nullptr)
+            names[line.layer] = Piece{root_text + line.name_start, line.name_end - line.name_start};
         return true;
     });
 }
 
 void publish_names(const char *root_text, bool force) {
-    LayerName names[LAYER_COUNT];
+    Piece names[LAYER_COUNT];
     read_names(root_text, names);
     char *words[LAYER_COUNT] = {};
     const char opening[] = IN_LAYER_NAMESPACE "array set ::layer::name [list";
@@ -146,7 +146,7 @@ void publish_names(const char *root_text, bool force) {
         // A name line written by hand may hold anything: what reaches the dialog is cleaned and
         // cut as a typed name is (one line, at most 100 bytes, no marker).
         CleanName clean;
-        clean_name_into(names[layer].text, names[layer].length, clean);
+        clean_name_into(names[layer].bytes, names[layer].length, clean);
         words[layer] = tcl_word_bytes(clean.text, clean.length);
         complete = complete && words[layer] != nullptr;
         length += words[layer] != nullptr ? std::strlen(words[layer]) + 3 : 0;  // " i " and the word
@@ -193,7 +193,7 @@ void publish_states(const char *root_text, bool force) {
         if (!complete)
             return;
         CleanName clean;
-        clean_name_into(state.name.text, state.name.length, clean);
+        clean_name_into(state.name.bytes, state.name.length, clean);
         char *word = tcl_word_bytes(clean.text, clean.length);
         complete = word != nullptr;
         if (complete && command == nullptr)

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 // Returns the length bytes at bytes (not NUL-terminated; may be null when length is 0), such as
-// a LayerName found in a root data text, quoted as one Tcl word that evaluates to exactly those
+// a Piece found in a root data text, quoted as one Tcl word that evaluates to exactly those
 // bytes, with no substitution of any kind: `set ::layer::name(3) WORD` leaves the variable
 // holding them, whatever brackets, dollars, braces, backslashes, quotes, semicolons or newlines
 // they hold, and runs nothing.

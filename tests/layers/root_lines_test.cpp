@@ -194,14 +194,14 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, FindsTheFirstNameLineOfTheLayer) {
     const ReadCase &read = GetParam();
-    const LayerName name = find_layer_name(read.root, read.layer);
+    const Piece name = find_layer_name(read.root, read.layer);
     if (read.expected == nullptr) {
-        EXPECT_EQ(name.text, nullptr) << read.what;
+        EXPECT_EQ(name.bytes, nullptr) << read.what;
         EXPECT_EQ(name.length, 0U) << read.what;
         return;
     }
-    ASSERT_NE(name.text, nullptr) << read.what;
-    EXPECT_EQ(std::string(name.text, name.length), read.expected) << read.what;
+    ASSERT_NE(name.bytes, nullptr) << read.what;
+    EXPECT_EQ(std::string(name.bytes, name.length), read.expected) << read.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(LayerNames, ReadTest, ::testing::ValuesIn(read_cases),
@@ -308,13 +308,13 @@ TEST(LayerNames, ANameWrittenReadsBackAndItsRemovalRestoresTheText) {
         "//dlayer1", "rfirst\nsec\r", "a\r"};
     for (const char *root : roots) {
         for (int layer = 0; layer < 10; ++layer) {
-            if (find_layer_name(root, layer).text != nullptr)
+            if (find_layer_name(root, layer).bytes != nullptr)
                 continue;
             const Owned named(with_layer_name(root, layer, "A name"));
             ASSERT_NE(named.text, nullptr);
-            const LayerName name = find_layer_name(named.text, layer);
-            ASSERT_NE(name.text, nullptr) << root;
-            EXPECT_EQ(std::string(name.text, name.length), "A name") << root;
+            const Piece name = find_layer_name(named.text, layer);
+            ASSERT_NE(name.bytes, nullptr) << root;
+            EXPECT_EQ(std::string(name.bytes, name.length), "A name") << root;
             const Owned removed(with_layer_name(named.text, layer, ""));
             ASSERT_NE(removed.text, nullptr);
             EXPECT_STREQ(removed.text, root) << layer;
@@ -348,7 +348,7 @@ TEST(LayerNames, RemovedLinesGoBackWhereTheyStood) {
         const Owned without(with_layer_name(root, 3, "", &changed, &removed));
         ASSERT_NE(without.text, nullptr);
         EXPECT_TRUE(changed) << root;
-        EXPECT_EQ(find_layer_name(without.text, 3).text, nullptr) << root;
+        EXPECT_EQ(find_layer_name(without.text, 3).bytes, nullptr) << root;
         const Owned back(removed.restored_into(without.text));
         ASSERT_NE(back.text, nullptr);
         EXPECT_STREQ(back.text, root);
@@ -429,11 +429,11 @@ TEST(RootLines, AStateIsFoundByTheNameItIsListedBy) {
     };
     for (const char *text : texts) {
         const LayerState state = find_layer_state(text, "Review");
-        ASSERT_NE(state.name.text, nullptr) << text;
+        ASSERT_NE(state.name.bytes, nullptr) << text;
         EXPECT_EQ(state.switches[0], 'S') << text;
     }
     // A name that begins another is not that other.
-    EXPECT_EQ(find_layer_state("//layerstate ---------- ---------- Review", "Rev").name.text, nullptr);
+    EXPECT_EQ(find_layer_state("//layerstate ---------- ---------- Review", "Rev").name.bytes, nullptr);
     // A line cut short is nobody's state line, and reading it stops at the text's end.
     const char *const short_lines[] = {"//layerstate ----------", "//layerstate ---------- ",
                                        "//layerstate ---------- ----", "//layerstate ---------- ----------"};

@@ -249,9 +249,9 @@ ModelRootLine root_line(const char *text, const RootLineKey &key, bool has_new, 
     line.layer = key.layer;
     line.state = key.state != nullptr ? key.state : "";
     line.had_root_text = text != nullptr;
-    const LayerName old_line = find_root_line(text, key);
-    line.has_old_line = old_line.text != nullptr;
-    line.old_line = line.has_old_line ? std::string(old_line.text, old_line.length) : std::string();
+    const Piece old_line = find_root_line(text, key);
+    line.has_old_line = old_line.bytes != nullptr;
+    line.old_line = line.has_old_line ? std::string(old_line.bytes, old_line.length) : std::string();
     line.has_new_line = has_new;
     line.new_line = new_line;
     line.removed_lines = std::make_shared<RemovedRootLines>();
@@ -279,9 +279,9 @@ bool ReferenceModel::replay_root_line(ModelRootLine &line, bool forward) {
     const RootLineKey key = line.key();
     const bool from_exists = forward ? line.has_old_line : line.has_new_line;
     const std::string &from = forward ? line.old_line : line.new_line;
-    const LayerName found = find_root_line(text, key);
+    const Piece found = find_root_line(text, key);
     const bool as_left =
-        found.text == nullptr ? !from_exists : from_exists && std::string(found.text, found.length) == from;
+        found.bytes == nullptr ? !from_exists : from_exists && std::string(found.bytes, found.length) == from;
     if (!as_left)
         return false;
     char *result = nullptr;
@@ -432,8 +432,8 @@ void ReferenceModel::save_state(const std::string &typed) {
             line += layer_locked_now(layer) ? 'L' : '-';
         line += ' ' + name;
         const RootLineKey key = RootLineKey::state_named(name.c_str());
-        const LayerName old_line = find_root_line(root_text(), key);
-        if (old_line.text == nullptr || std::string(old_line.text, old_line.length) != line) {
+        const Piece old_line = find_root_line(root_text(), key);
+        if (old_line.bytes == nullptr || std::string(old_line.bytes, old_line.length) != line) {
             ModelStep step;
             step.kind = ModelStep::kRename;
             step.name = "Save layer state";
@@ -450,7 +450,7 @@ void ReferenceModel::delete_state(const std::string &typed) {
     ensure_table();
     const std::string name = clean(typed);
     const RootLineKey key = RootLineKey::state_named(name.c_str());
-    if (find_root_line(root_text(), key).text == nullptr) {
+    if (find_root_line(root_text(), key).bytes == nullptr) {
         messages_.push_back("layer : no layer state named " + name);
     } else {
         ModelStep step;
@@ -468,7 +468,7 @@ void ReferenceModel::restore_state(const std::string &typed) {
     ensure_table();
     const std::string name = clean(typed);
     const LayerState state = find_layer_state(root_text(), name.c_str());
-    if (state.name.text == nullptr) {
+    if (state.name.bytes == nullptr) {
         messages_.push_back("layer : no layer state named " + name);
         root_text_read();
         return;

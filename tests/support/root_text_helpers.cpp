@@ -17,9 +17,9 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
         char *line = make_name_line(layer, clean_name, &length);
         if (line == nullptr)
             return nullptr;
-        const LayerName found = find_root_line(root_text, RootLineKey::name(layer));
+        const Piece found = find_root_line(root_text, RootLineKey::name(layer));
         differs =
-            found.text == nullptr || found.length != length || std::memcmp(found.text, line, length) != 0;
+            found.bytes == nullptr || found.length != length || std::memcmp(found.bytes, line, length) != 0;
         result = with_root_line(root_text, RootLineKey::name(layer), line, length);
         std::free(line);
     }
@@ -28,7 +28,7 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
     return result;
 }
 
-LayerName find_layer_name_line(const char *root_text, int layer) {
+Piece find_layer_name_line(const char *root_text, int layer) {
     return find_root_line(root_text, RootLineKey::name(layer));
 }
 
@@ -43,8 +43,8 @@ char *without_first_layer_name(const char *root_text, int layer) {
 }
 
 bool layer_name_is(const char *root_text, int layer, const char *name) {
-    const LayerName found = find_layer_name(root_text, layer);
-    if (found.text == nullptr || name == nullptr)
-        return found.text == nullptr && name == nullptr;
-    return found.length == std::strlen(name) && std::memcmp(found.text, name, found.length) == 0;
+    const Piece found = find_layer_name(root_text, layer);
+    if (found.bytes == nullptr || name == nullptr)
+        return found.bytes == nullptr && name == nullptr;
+    return found.length == std::strlen(name) && std::memcmp(found.bytes, name, found.length) == 0;
 }

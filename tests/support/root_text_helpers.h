@@ -16,7 +16,7 @@ char *with_layer_name(const char *root_text, int layer, const char *clean_name, 
                       RemovedRootLines *removed = nullptr);
 
 // Layer's first name line, from its first byte to its line end; text null when there is none.
-LayerName find_layer_name_line(const char *root_text, int layer);
+Piece find_layer_name_line(const char *root_text, int layer);
 
 // root_text with layer's first name line made line (length bytes), or with it added.
 char *with_layer_name_line(const char *root_text, int layer, const char *line, std::size_t length);
