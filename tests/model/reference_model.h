@@ -87,6 +87,8 @@ struct ModelStep {
         char previous;  // kDigit: the byte the digit replaced
     };
     std::vector<Assignment> assignments;
+    // kMove: the layers locked when the move was made; its undo and redo move their members
+    std::array<bool, LAYER_COUNT> locked_then{};
     // kSwitches: each layer's members, and the switches and isolation before and after
     std::array<std::vector<ObjectId>, LAYER_COUNT> members;
     std::array<LayerSwitch, LAYER_COUNT> switches_before{};
@@ -230,6 +232,10 @@ private:
     // The root's text as a C string, null when it has none.
     const char *root_text() const;
     bool layer_locked_now(int layer) const { return layer_locked(root_text(), layer); }
+    std::array<bool, LAYER_COUNT> locked_layers_now() const;
+    // What a lock means: every selected member of a layer locked now leaves the selection, in a
+    // table that exists.
+    void keep_locked_out_of_selection();
     // The layer a selected object is a member of, as the plug-in tells it, or -1.
     int membership_of_selected(ObjectId id) const;
     // Unselects the selected members of the marked layers; returns how many.
@@ -244,10 +250,12 @@ private:
     // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
     // A move record's undo (forward false) or redo: each object put back where the move found it
     // or left it, in the table of the moment (made if need be), and the bytes the move wrote into
-    // its text taken out or put back, where the text still allows it.
-    void replay_move(const ModelStep &step, bool forward);
-    // One object's text: false when it no longer holds what the other direction left.
-    bool replay_move_text(ObjectId id, const ModelStep::Assignment &noted, bool forward);
+    // its text taken out or put back, where the text still allows it. A member of a layer locked
+    // since the move stays where it is, unless that layer is where the replay puts it.
+    void replay_move(ModelStep &step, bool forward);
+    // One object's text: false when it no longer holds what the other direction left. A redo
+    // that adds the marker again notes what it did (a line added, or a text made), for the undo.
+    bool replay_move_text(ObjectId id, ModelStep::Assignment &noted, bool forward);
     // What writing layer's marker into the object's text would do.
     ModelStep::Assignment classify_marker_write(ObjectId id, int layer) const;
     void assign(int layer, ObjectId object);
