@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "hostsim/scene.h"
+#include "layers/layer_table.h"
 #include "layers/root_lines.h"
 #include "tests/support/root_text_helpers.h"
-#include "layers/layer_table.h"
 
 namespace model_test {
 
@@ -107,6 +107,15 @@ struct ModelStep {
     std::array<ModelRootLine, LAYER_COUNT> lock_lines;
 };
 
+// How often a run met the lock rules of a move, so that a run that stops meeting them is noticed.
+struct LockedMoveCounts {
+    int moves = 0;  // moves done (a step made or not)
+    // Moves that left a member of a locked layer below a selected object where it was.
+    int locked_children_kept = 0;
+    // Undos and redos of a move that left a member of a layer locked since where it was.
+    int replays_keeping_locked = 0;
+};
+
 class ReferenceModel {
 public:
     explicit ReferenceModel(ObjectId world);
@@ -145,7 +154,11 @@ public:
     void restore_state(const std::string &typed);
     void delete_state(const std::string &typed);
     void isolate_selection();
-    void register_watcher() { watcher_ = true; }
+    void register_watcher() {
+        if (!watcher_)
+            filter_first_ = filter_;
+        watcher_ = true;
+    }
     void unregister_watcher() { watcher_ = false; }
 
     // After each operation: the selection changes it reported reach the watcher,
@@ -170,6 +183,7 @@ public:
     int select_mode() const { return select_mode_; }
     bool use_data_switch() const { return use_data_; }
     bool sync() const { return sync_; }
+    const LockedMoveCounts &locked_move_counts() const { return locked_move_counts_; }
 
     std::vector<std::string> undo_names() const;
     std::vector<std::string> redo_names() const;
@@ -184,6 +198,9 @@ private:
     // The object (when with_root) and everything below it, parents first,
     // children in order.
     std::vector<ObjectId> preorder(ObjectId root, bool with_root) const;
+    // The selection changed: the callbacks look after the operation (settle), or at once when the
+    // host reports synchronously from inside an undo or a redo.
+    void report();
     bool add_to_selection(ObjectId id);
     void unselect(ObjectId id);
     // The selection becomes the listed objects in the scene, duplicates dropped;
@@ -205,6 +222,9 @@ private:
     void ensure_table();
     bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
     void forget_replaced_scene();
+    // The watcher's look at a selection change: the table forgets a replaced scene, and a world
+    // whose child count changed since its last look is refreshed.
+    void watcher_look();
     void update_labels();
     // Drops the layer's nodes that are not members (not live, or, while the
     // markers prove membership, without the layer's marker); returns the
@@ -271,6 +291,8 @@ private:
     std::deque<ModelStep> done_;    // back: the next undo
     std::deque<ModelStep> undone_;  // back: the next redo
     int reports_ = 0;
+    bool host_operation_ = false;  // an undo or a redo is under way
+    bool dispatching_ = false;     // the callbacks run from inside one
 
     bool table_exists_ = false;
     std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
@@ -280,12 +302,14 @@ private:
     std::array<LayerSwitch, LAYER_COUNT> switches_{};
     Isolation isolation_;
     bool filter_ = false;            // the locked layers' filter is registered
+    bool filter_first_ = false;      // registered before the watcher: the host calls it first
     unsigned table_generation_ = 0;  // the table's; a replaced scene gives it a new one too
     unsigned generations_ = 0;
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;
     std::vector<std::string> dialogs_;
+    LockedMoveCounts locked_move_counts_;
 };
 
 }  // namespace model_test

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "layers/root_lines.h"
-#include "tests/support/root_text_helpers.h"
 #include "tests/model/reference_model.h"
 #include "tests/support/marker_rules.h"
+#include "tests/support/root_text_helpers.h"
 
 namespace model_test {
 
@@ -64,6 +64,7 @@ void ReferenceModel::move(int layer) {
     // where it is, not noted, counted apart each time it is reached; its descendants go on their
     // own account.
     int kept = 0;
+    bool kept_below = false;
     std::set<ObjectId> moved_already;
     for (ObjectId selected : selection_) {
         for (ObjectId object : preorder(selected, true)) {
@@ -74,6 +75,7 @@ void ReferenceModel::move(int layer) {
             const int before = layer_holding(object);
             if (before >= 0 && before != layer && step.locked_then[before]) {
                 ++kept;
+                kept_below = kept_below || object != selected;
                 continue;
             }
             ++moved;
@@ -88,7 +90,11 @@ void ReferenceModel::move(int layer) {
     messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
                         std::to_string(layer));
     if (kept > 0)
-        messages_.push_back("layer : " + std::to_string(kept) + " objects of locked layers left where they are");
+        messages_.push_back("layer : " + std::to_string(kept) +
+                            " objects of locked layers left where they are");
+    ++locked_move_counts_.moves;
+    if (kept_below)
+        ++locked_move_counts_.locked_children_kept;
     if (!step.assignments.empty())
         push_step(std::move(step));
     update_labels();
@@ -179,13 +185,16 @@ void ReferenceModel::select_layer(int layer, bool select) {
     }
     for (ObjectId object : members)
         objects_[object].visible = true;
+    if (members.empty())
+        return;
     // The host list is built head first: the last member comes first.
     bool changed = false;
     for (auto it = members.rbegin(); it != members.rend(); ++it)
         changed = add_to_selection(*it) || changed;
     if (changed)
-        ++reports_;
-    // The layer is not locked: only another layer's member could go, and none was added.
+        report();
+    // The layer is not locked: the rule takes out only members of other locked layers selected
+    // before (while no command had read the root's text since a lock was typed into it).
     keep_locked_out_of_selection();
 }
 
@@ -398,9 +407,12 @@ void ReferenceModel::filter_locked() {
 }
 
 void ReferenceModel::root_text_read() {
+    const bool registered = filter_;
     filter_ = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         filter_ = filter_ || layer_locked_now(layer);
+    if (filter_ && !registered)
+        filter_first_ = !watcher_;
     if (filter_)
         filter_locked();
 }
@@ -439,7 +451,7 @@ void ReferenceModel::replay_lock(ModelStep &step, bool forward) {
     keep_locked_out_of_selection();
     // A lock's step and an unlock's give back, undone, the selection of when they were made.
     if (!forward && replace_selection(step.snapshot))
-        ++reports_;
+        report();
 }
 
 void ReferenceModel::save_state(const std::string &typed) {
@@ -553,7 +565,7 @@ void ReferenceModel::replay_state_restore(ModelStep &step, bool forward) {
     if (forward)
         keep_locked_out_of_selection();
     else if (replace_selection(step.snapshot)) {
-        ++reports_;
+        report();
     }
 }
 
@@ -608,21 +620,28 @@ void ReferenceModel::isolate_selection() {
 }
 
 void ReferenceModel::settle() {
-    // The callbacks run again while they change the selection themselves (the filter does).
+    // The callbacks run again while they change the selection themselves (the filter does), in
+    // the order they were registered in.
     for (int round = 0; round < 4 && reports_ > 0; ++round) {
         reports_ = 0;
-        if (watcher_) {
-            if (table_exists_)
-                forget_replaced_scene();
-            const int count = static_cast<int>(objects_[world_].children.size());
-            const bool changed = count != model_last_child_count;
-            model_last_child_count = count;
-            if (changed)
-                refresh();
-        }
-        if (filter_)
+        const bool filter_first = filter_ && filter_first_;
+        if (filter_first)
+            filter_locked();
+        if (watcher_)
+            watcher_look();
+        if (filter_ && !filter_first)
             filter_locked();
     }
+}
+
+void ReferenceModel::watcher_look() {
+    if (table_exists_)
+        forget_replaced_scene();
+    const int count = static_cast<int>(objects_[world_].children.size());
+    const bool changed = count != model_last_child_count;
+    model_last_child_count = count;
+    if (changed)
+        refresh();
 }
 
 void ReferenceModel::make_table_if_none() {
@@ -833,8 +852,11 @@ void ReferenceModel::replay_move(ModelStep &step, bool forward) {
     if (left > 0)
         messages_.push_back("layer : " + std::to_string(left) +
                             " objects' data edited since the move left as it is");
-    if (kept > 0)
-        messages_.push_back("layer : " + std::to_string(kept) + " objects of locked layers left where they are");
+    if (kept > 0) {
+        messages_.push_back("layer : " + std::to_string(kept) +
+                            " objects of locked layers left where they are");
+        ++locked_move_counts_.replays_keeping_locked;
+    }
     update_labels();
 }
 
