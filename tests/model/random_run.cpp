@@ -60,8 +60,19 @@ const char *const kNames[] = {
     "Wings", "", "  tail\tfin  ", "[exec touch /tmp/x]", "a//dlayer3b", "Wings", "\xc3\xa9l\xc3\xa8ve",
 };
 
+// Names that clean to the same name: with tabs for spaces, or the same first 100 bytes.
 const char *const kStateNames[] = {
-    "Review", " Review\t", "", "[exec touch /tmp/x] $y", "Other",
+    "Review",
+    " Review\t",
+    "",
+    "[exec touch /tmp/x] $y",
+    "Other",
+    "Re\tview",
+    "Re view",
+    "Review of the wings, the tail and the fins before the customer sees them, as agreed on Monday, at ten "
+    "in the morning",
+    "Review of the wings, the tail and the fins before the customer sees them, as agreed on Monday, at ten "
+    "in the afternoon",
 };
 
 const char *const kLayerCommands[] = {
@@ -378,7 +389,10 @@ private:
         std::string text = old_text != nullptr ? old_text : "";
         const unsigned how = below(3);
         const std::size_t marker = text.find("//dlayer");
-        if (how == 0)
+        if (id == hostsim::current_scene().world()->id && below(4) == 0)
+            // A state line typed by hand, its name not clean: it is found by its clean name.
+            text += "\n//layerstate SHSHSHSHSH L-------L- \tRe\tview  ";
+        else if (how == 0)
             text += "\nchecked by QA";
         else if (how == 1)
             text = "QA " + text;
