@@ -433,7 +433,8 @@ void ReferenceModel::lock(int layer, bool on) {
                               std::string("//layerlock") + static_cast<char>('0' + layer),
                               "layer : the lock of layer " + std::to_string(layer) +
                                   " was edited since; left as it is");
-        step.snapshot = selection_;
+        if (on)
+            step.snapshot = selection_;
         step.generation = table_generation_;
         step.switches_before = switches_;
         step.isolation_before = isolation_;
@@ -448,9 +449,11 @@ void ReferenceModel::replay_lock(ModelStep &step, bool forward) {
     restore_switch_state(step, forward);
     if (!replay_root_line(step.line, forward))
         messages_.push_back(step.line.left_message);
+    // Undone, an unlock's step takes the locked layer's members out of the selection and leaves
+    // the rest of it alone; a lock's step gives back the selection of when it was made, which
+    // the lock had taken its members out of.
     keep_locked_out_of_selection();
-    // A lock's step and an unlock's give back, undone, the selection of when they were made.
-    if (!forward && replace_selection(step.snapshot))
+    if (step.lock && !forward && replace_selection(step.snapshot))
         report();
 }
 
