@@ -15,11 +15,11 @@ RootLineUndoable::~RootLineUndoable() {
     std::free(left_message_);
 }
 
-bool RootLineUndoable::ends_isolation(const LayerTable &table) {
+bool RootLineUndoable::ends_isolation(const LayerTable &table, bool locking) {
     SwitchState after = table.switch_state();
     after.isolation = Isolation();
     keep_switches(table, after);
-    return keep_selection();
+    return !locking || keep_selection();
 }
 
 void RootLineUndoable::run(bool forward, bool first) {
@@ -42,10 +42,10 @@ void RootLineUndoable::run(bool forward, bool first) {
 }
 
 void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
-                        const char *out_of_memory, const LayerTable *lock_table) {
+                        const char *out_of_memory, const LayerTable *lock_table, bool locking) {
     auto *record = edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left_message) : nullptr;
     const bool ready = record != nullptr && record->ready() &&
-                       (lock_table == nullptr || record->ends_isolation(*lock_table));
+                       (lock_table == nullptr || record->ends_isolation(*lock_table, locking));
     if (!ready) {
         if (record == nullptr)
             delete edit;

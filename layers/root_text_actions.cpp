@@ -95,7 +95,7 @@ void lock_layer(const LayerTable &table, int layer, bool lock) {
     char left[80];
     std::snprintf(left, sizeof left, "layer : the lock of layer %d was edited since; left as it is", layer);
     add_root_line_step(lock ? "Lock layer" : "Unlock layer", edit, left,
-                       "layer : out of memory: the layer's lock was not changed", &table);
+                       "layer : out of memory: the layer's lock was not changed", &table, lock);
 }
 
 void save_layer_state(const LayerTable &table, const char *typed_name) {
