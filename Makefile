@@ -140,8 +140,9 @@ sanitize: deps
 # hostsim under valgrind's memcheck over every end-to-end script: no error, nothing definitely or
 # indirectly lost. All run under a private X server (some open Tk windows); the window's own
 # script runs in hostsim's windowed mode.
-VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
-                    tests/e2e/edits_between.test tests/e2e/entry_points.test tests/e2e/gui.test \
+VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/container_sizes.test \
+                    tests/e2e/dialog.test tests/e2e/edits_between.test tests/e2e/entry_points.test \
+                    tests/e2e/exit_and_clear.test tests/e2e/gui.test \
                     tests/e2e/host_calls.test tests/e2e/host_questions.test tests/e2e/layer_manager.test \
                     tests/e2e/locks_and_states.test tests/e2e/marker.test \
                     tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/trace.test tests/e2e/watcher.test \
