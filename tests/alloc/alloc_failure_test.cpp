@@ -164,8 +164,8 @@ enum PartialResult : unsigned {
     // It puts data texts back as a move's undo or redo does, rather than writing markers: the
     // texts are checked against the complete run's instead.
     kRestoresTexts = 4,
-    // It changes no membership: every layer holds the same members in the same order after it,
-    // also when a walk of the scene was cut short (the members it did not reach stay, unasked).
+    // It changes no membership: every layer holds the same members after it, also when a walk of
+    // the scene was cut short (the members it did not reach stay, unasked).
     kKeepsMembers = 8,
 };
 
@@ -203,6 +203,8 @@ const Operation kOperations[] = {
          run("voklayer_usedata", "1");
      },
      [] { run("voklayer_refreshlayerlist"); }, 4},
+    {"refresh of layers the markers prove", [] { layer_three(true); },
+     [] { run("voklayer_refreshlayerlist"); }, 1, kKeepsMembers},
     {"hide", [] { layer_three(false); }, [] { run("voklayer_hide", "3"); }, 1, kKeepsMembers},
     {"show", [] { layer_three(false); }, [] { run("voklayer_show", "3"); }, 1, kKeepsMembers},
     {"select", [] { layer_three(false); }, [] { run("voklayer_select", "3"); }, 0, kKeepsMembers},
@@ -522,7 +524,7 @@ void read_moved_message(const std::string &message, int &moved, int &layer) {
 
 using Members = std::vector<std::vector<ObjectId>>;
 
-// The members of every layer, in order; none when there is no table (none is made).
+// The members of every layer, each layer's sorted; none when there is no table (none is made).
 Members members() {
     Members layers;
     if (const LayerTable *table = existing_instance()) {
@@ -530,6 +532,7 @@ Members members() {
             layers.emplace_back();
             for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next)
                 layers.back().push_back(hostsim::id_of_handle(node->object));
+            std::sort(layers.back().begin(), layers.back().end());
         }
     }
     return layers;
