@@ -150,11 +150,13 @@ sanitize: deps
 # hostsim under valgrind's memcheck over every end-to-end script: no error, nothing definitely or
 # indirectly lost. All run under a private X server (some open Tk windows); the window's own
 # script runs in hostsim's windowed mode.
-VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
-                    tests/e2e/edits_between.test tests/e2e/entry_points.test tests/e2e/gui.test \
+VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/container_sizes.test \
+                    tests/e2e/dialog.test tests/e2e/edits_between.test tests/e2e/entry_points.test \
+                    tests/e2e/exit_and_clear.test tests/e2e/gui.test \
                     tests/e2e/host_calls.test tests/e2e/host_questions.test tests/e2e/layer_manager.test \
                     tests/e2e/locks_and_states.test tests/e2e/marker.test tests/e2e/root_text_rules.test \
-                    tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/trace.test tests/e2e/watcher.test \
+                    tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/shared_prefixes.test \
+                    tests/e2e/trace.test tests/e2e/watcher.test \
                     examples/tour.tcl
 VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \
             --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \

@@ -225,32 +225,44 @@ void LayerTable::rebuild_from_scene(HostObject *root) {
 }
 
 void LayerTable::refresh_from_scene() {
-    if (markers_prove_membership() || total_members() == 0) {
+    if (total_members() == 0) {
         rebuild_from_scene(ac_get_world());
         return;
     }
     // The purge and the rebuild in one walk of the scene. Each member the walk meets is stamped
-    // with the census's number, an excluded one dropped first, as the purge drops it, so that
-    // its marker may put it back at the layer's tail; each marked object goes into its layer,
-    // stamped too. The members the walk did not meet are not in the scene: they go after it.
+    // with the census's number; one that is no member any more is dropped first (an excluded one,
+    // as the purge drops it, or, while the markers prove membership, one whose marker does not
+    // name its layer), so that its marker may put it back at the layer's tail; each marked object
+    // goes into its layer, stamped too. While the markers prove membership, the layers are the
+    // markers in the scene's order, as rebuild_from_scene makes them: each member met goes to its
+    // layer's tail. The members the walk did not meet are not in the scene: they go after it,
+    // unless the walk was cut short for lack of memory (see sweep): the members it did not reach
+    // then stay where they were, however the markers are read.
     const std::uint8_t census = next_census();
+    const bool by_marker = markers_prove_membership();
     bool complete = true;
-    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
-                                    [this, census, &complete](HostObject *object) {
-                                        if (LayerNode *node = index.find(object)) {
-                                            if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
-                                                remove_node(node->layer, node);
-                                            else
-                                                node->census = census;
-                                        }
-                                        const int layer = read_marker(object);
-                                        if (is_layer(layer)) {
-                                            complete = set_membership(layer, object) && complete;
-                                            if (LayerNode *marked = index.find(object))
-                                                marked->census = census;
-                                        }
-                                        return true;
-                                    });
+    const auto visit = [this, census, by_marker, &complete](HostObject *object) {
+        const int layer = read_marker(object);
+        LayerNode *node = index.find(object);
+        if (node != nullptr &&
+            (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE || (by_marker && layer != node->layer))) {
+            remove_node(node->layer, node);
+            node = nullptr;
+        } else if (node != nullptr && by_marker) {
+            unlink(node);
+            append(layer, node);
+        }
+        if (is_layer(layer)) {
+            // A member keeps its node when it moves to another layer.
+            complete = set_membership(layer, object) && complete;
+            if (node == nullptr)
+                node = index.find(object);
+        }
+        if (node != nullptr)
+            node->census = census;
+        return true;
+    };
+    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); }, visit);
     for (int each = 0; each < LAYER_COUNT; ++each) {
         for (LayerNode *node = heads[each]; node != nullptr;) {
             LayerNode *next = node->next;
