@@ -148,7 +148,8 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(Moved &moved, bool
         text[at] = forward ? digit : moved.previous;
         break;
     case MarkerChange::kDigitAdded:
-        if (forward && (found < 0 || text[at] != '\0'))
+        // The digit ended the text: a byte typed after it since would become the marker's digit.
+        if (forward ? found < 0 || text[at] != '\0' : text[at + 1] != '\0')
             return TextOutcome::kLeft;
         written =
             set_text(moved.object, forward ? with_marker_digit(text, digit) : without_byte(text, at), false);
