@@ -8,7 +8,7 @@
 # archives as the clean builds elsewhere.
 #
 # Only what the archives need is built (layer.p, layer.tcl; no hostsim, no tests), at -j2: some
-# three minutes on two cores. The clones are removed afterwards.
+# 20 s on two cores. The clones are removed afterwards.
 #
 # Usage: scripts/check-reproducible.sh [DIST]
 # Exits 0 when all holds, 1 when something differs or a build fails (saying what), 2 on bad usage.
