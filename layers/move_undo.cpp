@@ -8,6 +8,7 @@
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "layers/scene_scan.h"
 
 namespace {
@@ -228,9 +229,9 @@ void LayerMoveUndoable::replay(bool forward) {
     if (table != nullptr)
         unselect_locked_members(*table, locked);
     if (left > 0)
-        display_message("layer : %d objects' data edited since the move left as it is", left);
+        tell("layer : %d objects' data edited since the move left as it is", left);
     report_kept_by_locks(kept);
     if (!complete)
-        windows_message_dialog(forward ? "layer : out of memory: the move was not done again in full"
-                                       : "layer : out of memory: the move was not undone in full");
+        warn(forward ? "layer : out of memory: the move was not done again in full"
+                     : "layer : out of memory: the move was not undone in full");
 }

@@ -6,6 +6,7 @@
 
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
+#include "layers/messages.h"
 
 RootLineUndoable::RootLineUndoable(RootLineEdit *edit, const char *left_message)
     : LayerStep(kRootTextChanged | kSwitchesChanged), edit_(edit), left_message_(copy_text(left_message)) {}
@@ -25,12 +26,12 @@ bool RootLineUndoable::ends_isolation(const LayerTable &table, bool locking) {
 void RootLineUndoable::run(bool forward, bool first) {
     switch (edit_->replay(forward)) {
     case RootLineEdit::Outcome::kLeft:
-        display_message("%s", left_message_);
+        tell("%s", left_message_);
         break;
     case RootLineEdit::Outcome::kNoMemory:
-        windows_message_dialog(first     ? "layer : out of memory: the layers' data was not changed"
-                               : forward ? "layer : out of memory: the step was not done again"
-                                         : "layer : out of memory: the step was not undone");
+        warn(first     ? "layer : out of memory: the layers' data was not changed"
+             : forward ? "layer : out of memory: the step was not done again"
+                       : "layer : out of memory: the step was not undone");
         break;
     case RootLineEdit::Outcome::kDone:
     case RootLineEdit::Outcome::kNoRoot:
@@ -50,7 +51,7 @@ void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_m
         if (record == nullptr)
             delete edit;
         delete record;
-        windows_message_dialog(out_of_memory);
+        warn(out_of_memory);
         return;
     }
     // The host performs the record at once and owns it from here on.

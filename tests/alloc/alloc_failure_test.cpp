@@ -65,7 +65,7 @@ void initialise_plugin() {
     }
     for (const hostsim::CommandRegistration &command : hostsim::session().records.commands)
         handlers()[command.name] = command.handler;
-    ASSERT_EQ(handlers().size(), 19u);
+    ASSERT_EQ(handlers().size(), 20u);
 }
 
 // Calls a registered command as the host's Tcl command does.
@@ -712,7 +712,7 @@ int initialise_in_child(std::size_t nth) {
         status = 2;
     }
     const hostsim::HostRecords &records = hostsim::session().records;
-    if (records.commands.size() != 19 || records.menu.size() != 1) {
+    if (records.commands.size() != 20 || records.menu.size() != 1) {
         std::fprintf(stderr, "allocation %zu failing: %zu commands and %zu menu entries\n", nth,
                      records.commands.size(), records.menu.size());
         status = 2;
