@@ -216,7 +216,9 @@ void BM_Rebuild(benchmark::State &state) {
 
 void BM_Refresh(benchmark::State &state) {
     scene_of(static_cast<std::size_t>(state.range(0)));
-    table_from_markers();
+    // The switch kept off, as its user left it: markers read do not turn it on (RefreshMarked
+    // times the refresh with it on).
+    table_from_markers().set_user_turned_off(true);
     time_each(state, forget_host_records, [] { refresh_layers(); });
     forget_host_records();
     destroy_instance(get_instance());

@@ -117,9 +117,9 @@ void check_writer(const LayerTable &table, const FuzzObject &original, int layer
 
 }  // namespace
 
-// The host functions the marker writer calls, over the one fuzz object, and the
-// two a walk of the scene starts with (the table's own file holds its census): the
-// scene is the fuzz object alone, outside any world, so no walk meets it.
+// The host functions the marker writer calls, over the one fuzz object, and those a walk of the
+// scene and its messages need (the table's own file holds its census): the scene is the fuzz
+// object alone, outside any world, so no walk meets it.
 extern "C" {
 
 HostObject *ac_get_world(void) {
@@ -132,6 +132,13 @@ List *ac_object_get_childrenlist(HostObject *) {
 
 // The message of a census that could not walk the whole scene: this scene has no walk to cut short.
 void windows_message_dialog(const char *) {}
+void display_message(const char *, ...) {}
+
+// The lists of the objects in no layer that a census of every layer collects: this scene has none.
+void list_add_item_head(List **, void *) {}
+void list_free(List **list) {
+    *list = nullptr;
+}
 
 int ac_object_get_type(HostObject *) {
     return 1;

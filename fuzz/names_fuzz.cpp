@@ -175,8 +175,8 @@ std::string expected_text(bool has_text, const std::string &text, int layer, con
 // A layer's name as find_layer_name reads it; has set when there is a name line.
 std::string read_name(const char *text, int layer, bool &has) {
     const Piece name = find_layer_name(text, layer);
-    has = name.text != nullptr;
-    return has ? std::string(name.text, name.length) : std::string();
+    has = name.bytes != nullptr;
+    return has ? std::string(name.bytes, name.length) : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
