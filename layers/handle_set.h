@@ -83,7 +83,7 @@ template <typename HandleAt> std::size_t HandleSet::find(const HostObject *handl
 
 template <typename HandleAt, typename Met> bool HandleSet::meet_in_scene(HandleAt handle_at, Met met) const {
     return scan_scene([this](const HostObject *object) { prefetch(object); },
-                      [this, &handle_at, &met](const HostObject *object) {
+                      [this, &handle_at, &met](const HostObject *object, std::size_t) {
                           const std::size_t position = find(object, handle_at);
                           if (position != kNone)
                               met(position);

@@ -1,7 +1,8 @@
 // The messages the plug-in shows.
 #include "layers/messages.h"
 
-#include <cstdarg>
+#include <stdarg.h>
+
 #include <cstdio>
 
 #include "host/host.h"

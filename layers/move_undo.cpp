@@ -115,7 +115,7 @@ bool LayerMoveUndoable::find_in_scene() {
     // of the scene that meets them one after the other proves it, with no look-up at all.
     std::size_t next = 0;
     scan_scene([](const HostObject *) {},
-               [this, &next](const HostObject *object) {
+               [this, &next](const HostObject *object, std::size_t) {
                    if (next < count_ && object == moved_[next].object)
                        moved_[next++].in_scene = true;
                    return next < count_;

@@ -15,7 +15,7 @@ bool LayerTable::any_member_in_scene() const {
     // rest to be found.)
     bool found = false;
     const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
-                                    [this, &found](const HostObject *object) {
+                                    [this, &found](const HostObject *object, std::size_t) {
                                         found = index.find(object) != nullptr;
                                         return !found;
                                     });

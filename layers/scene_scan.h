@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <type_traits>
 
 #include "host/host.h"
 #include "layers/forest_walk.h"
@@ -27,19 +26,14 @@ constexpr int kScanLateness = 8;
 // anywhere in a table. visit returns false to end the walk there. Returns false when memory ran
 // out for the walk's own stack, so that a subtree went unvisited: the caller may then not take an
 // object it did not meet for one that is not in the scene. Neither may change the scene.
-// visit may take the object's level too (visit(object, level): 1 for a child of root, 2 for a
+// visit gets the object's level too (visit(object, level): 1 for a child of root, 2 for a
 // grandchild), for a caller that needs to know which objects lie below which.
 template <typename Ahead, typename Visit> bool scan_below(HostObject *root, Ahead ahead, Visit visit) {
     struct Met {
         HostObject *object;
         std::size_t level;
     };
-    const auto visit_met = [&visit](const Met &met) {
-        if constexpr (std::is_invocable_v<Visit &, HostObject *, std::size_t>)
-            return visit(met.object, met.level);
-        else
-            return visit(met.object);
-    };
+    const auto visit_met = [&visit](const Met &met) { return visit(met.object, met.level); };
     Met waiting[kScanLateness];
     int count = 0;
     int oldest = 0;

@@ -1,7 +1,6 @@
 // The strict conversions of the commands beyond the first ten.
 #include "plugin/command_arguments.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 
@@ -9,12 +8,16 @@
 
 namespace {
 
+bool is_blank(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f';
+}
+
 // text without the blanks around it: its first byte and its length.
 void trimmed(const char *text, const char **start, std::size_t *length) {
-    while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)) != 0)
+    while (is_blank(*text))
         ++text;
     std::size_t end = std::strlen(text);
-    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0)
+    while (end > 0 && is_blank(text[end - 1]))
         --end;
     *start = text;
     *length = end;
@@ -25,7 +28,9 @@ bool is_word(const char *start, std::size_t length, const char *word) {
     if (std::strlen(word) != length)
         return false;
     for (std::size_t at = 0; at < length; ++at) {
-        if (std::tolower(static_cast<unsigned char>(start[at])) != word[at])
+        const char byte =
+            start[at] >= 'A' && start[at] <= 'Z' ? static_cast<char>(start[at] - 'A' + 'a') : start[at];
+        if (byte != word[at])
             return false;
     }
     return true;
