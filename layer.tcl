@@ -706,7 +706,8 @@ proc ::layer::do {action i} {
                 voklayer_$action $i
         }
         isolate {
-            ::layer::act ::layer::isolation_words voklayer_isolate $i
+            ::layer::act [list ::layer::isolation_words "Layer $i isolated, or the others restored"] \
+                voklayer_isolate $i
         }
         lock {
             ::layer::act [list ::layer::words "$subject locked"] voklayer_lock $i 1
@@ -751,7 +752,8 @@ proc ::layer::show_all {} {
 }
 
 proc ::layer::isolate_selection {} {
-    ::layer::act ::layer::isolation_words voklayer_isolateselection
+    ::layer::act [list ::layer::isolation_words "Selected layers isolated, or the others restored"] \
+        voklayer_isolateselection
 }
 
 proc ::layer::refresh {} {
@@ -975,8 +977,12 @@ proc ::layer::isolation_text {} {
     return ""
 }
 
-# The panel's own words after an isolate: what is isolated now, or that the others are back.
-proc ::layer::isolation_words {} {
+# The panel's own words after an isolate: what is isolated now, or that the others are back
+# (a plug-in that does not say what is isolated gets the words for either).
+proc ::layer::isolation_words {either} {
+    if {![info exists ::layer::isolated]} {
+        return $either
+    }
     set text [::layer::isolation_text]
     if {$text eq ""} {
         return "Layers restored"
