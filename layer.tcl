@@ -384,7 +384,14 @@ proc ::layer::tip_show {path} {
         pack $tip.text
     }
     $tip.text configure -text $tips($path)
-    wm geometry $tip +[expr {[winfo rootx $path] + 4}]+[expr {[winfo rooty $path] + [winfo height $path] + 3}]
+    # Below the control, kept on the screen: the panel often stands at its right edge.
+    update idletasks
+    set x [expr {[winfo rootx $path] + 4}]
+    set right [expr {[winfo screenwidth $path] - [winfo reqwidth $tip] - 2}]
+    if {$x > $right} {
+        set x $right
+    }
+    wm geometry $tip +$x+[expr {[winfo rooty $path] + [winfo height $path] + 3}]
     wm deiconify $tip
     raise $tip
 }
