@@ -9,7 +9,7 @@ WINDOWS_PACKAGES := clang lld llvm mingw-w64-x86-64-dev binutils-mingw-w64-x86-6
 # The Windows stand-in host that runs it: MinGW-w64's compiler, and Wine to run it.
 WINDOWS_HOST_PACKAGES := g++-mingw-w64-x86-64 wine64
 
-.PHONY: all deps build test tk-versions demo check bench bench-no-table windows windows-host windows-check dist dist-check fuzz sanitize valgrind static screenshot clean
+.PHONY: all deps build test tk-versions demo check bench bench-no-table windows windows-host windows-check dist dist-check dist-reproducible fuzz sanitize valgrind static screenshot clean
 
 all: build
 
@@ -26,7 +26,7 @@ test: build
 demo: build
 	@scripts/demo.sh
 
-check: test tk-versions sanitize valgrind static fuzz windows-check dist-check
+check: test tk-versions sanitize valgrind static fuzz windows-check dist-check dist-reproducible
 
 # The dialog's tests in the other Tcl/Tk releases a host may embed (`make test` runs them in the
 # system's 8.6): 8.4 and 8.5 built from ../shared/tcltk's sources, Debian 13's 9.0.1 unpacked,
@@ -107,6 +107,12 @@ dist-check: dist
 	@scripts/check-dist.sh dist "$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)" \
 	    build/hostsim
 
+# The release rebuilt byte for byte: the commit cloned into two temporary folders of different
+# paths, each built from clean (the plug-ins only, -j2) and made into archives; both sets must be
+# identical, and identical to dist/ when the working tree has no uncommitted change.
+dist-reproducible: dist
+	@scripts/check-reproducible.sh dist
+
 # The libFuzzer targets (clang, ASan, UBSan) in build-fuzz/, each run FUZZ_SECONDS over a copy of
 # its seed corpus (new inputs stay in build-fuzz/, not in the repository) and, read only, the
 # inputs that once failed. A failure leaves its input in build-fuzz/artifacts/TARGET/: fix the
@@ -150,11 +156,13 @@ sanitize: deps
 # hostsim under valgrind's memcheck over every end-to-end script: no error, nothing definitely or
 # indirectly lost. All run under a private X server (some open Tk windows); the window's own
 # script runs in hostsim's windowed mode.
-VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/dialog.test \
-                    tests/e2e/edits_between.test tests/e2e/entry_points.test tests/e2e/gui.test \
+VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/container_sizes.test \
+                    tests/e2e/dialog.test tests/e2e/edits_between.test tests/e2e/entry_points.test \
+                    tests/e2e/exit_and_clear.test tests/e2e/gui.test \
                     tests/e2e/host_calls.test tests/e2e/host_questions.test tests/e2e/layer_manager.test \
                     tests/e2e/locks_and_states.test tests/e2e/marker.test tests/e2e/root_text_rules.test \
-                    tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/trace.test tests/e2e/watcher.test \
+                    tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/shared_prefixes.test \
+                    tests/e2e/trace.test tests/e2e/watcher.test \
                     examples/tour.tcl
 VALGRIND := valgrind --quiet --keep-debuginfo=yes --error-exitcode=99 --leak-check=full \
             --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \

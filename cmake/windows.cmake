@@ -52,10 +52,13 @@ if(LAYER_MSVC_ABI)
     add_library(layer_msvc_runtime OBJECT ${CMAKE_SOURCE_DIR}/msvc/runtime.cpp)
     target_compile_options(layer_msvc_runtime PRIVATE -fno-exceptions -fno-rtti)
     layer_warnings(layer_msvc_runtime)
+    layer_reproducible(layer_msvc_runtime)
     function(layer_link_msvc_module target)
         target_link_libraries(${target} PRIVATE layer_msvc_runtime "${LAYER_UCRT_LIBRARY}")
+        # /Brepro: the header's time stamp is a hash of the contents, not the time of the link,
+        # so relinking the same objects makes the same DLL.
         target_link_options(${target} PRIVATE -nostdlib -Wl,/NODEFAULTLIB -Wl,/ENTRY:layer_dll_entry
-            -Wl,/OPT:REF -Wl,/OPT:ICF)
+            -Wl,/OPT:REF -Wl,/OPT:ICF -Wl,/Brepro)
     endfunction()
     layer_link_msvc_module(layer)
 

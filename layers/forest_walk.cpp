@@ -43,6 +43,7 @@ HostObject *ForestWalk::next() {
         }
         auto *object = static_cast<HostObject *>(position->data);
         position = position->next;
+        level_ = depth_;
         push(ac_object_get_childrenlist(object));
         return object;
     }

@@ -23,6 +23,9 @@ public:
     // True when a subtree had to be skipped for lack of memory.
     bool incomplete() const { return incomplete_; }
 
+    // How deep the object next() gave last lies: 1 for one of the roots, 2 for a child of one.
+    std::size_t level() const { return level_; }
+
 private:
     void push(List *list);
 
@@ -31,5 +34,6 @@ private:
     List **stack_;  // inline_stack_ or a block from malloc
     std::size_t depth_ = 0;
     std::size_t capacity_ = kInlineDepth;
+    std::size_t level_ = 0;
     bool incomplete_ = false;
 };

@@ -24,6 +24,11 @@ public:
     // handles must be distinct; count below 2^32.
     template <typename HandleAt> bool build(std::size_t count, HandleAt handle_at);
 
+    // True when handle is one of the set's.
+    template <typename HandleAt> bool contains(const HostObject *handle, HandleAt handle_at) const {
+        return find(handle, handle_at) != kNone;
+    }
+
     // Calls met(position) for the position of every handle of the set that the scene holds, in
     // the scene's order. False when the walk could not see the whole scene (memory ran out):
     // handles not met may then be in the scene all the same.

@@ -10,7 +10,9 @@
 #include "layers/layer_marker.h"
 #include "layers/layer_table.h"
 #include "layers/layer_walks.h"
+#include "layers/messages.h"
 #include "layers/move_undo.h"
+#include "layers/no_layer.h"
 #include "layers/scene_scan.h"
 #include "layers/visibility_undo.h"
 
@@ -24,14 +26,14 @@ bool in_object_or_group_mode() {
 // Running out of memory is told to the user, so that a half-done action is never taken for a
 // done one.
 void report_out_of_memory(const char *what_was_not_done) {
-    windows_message_dialog(what_was_not_done);
+    warn(what_was_not_done);
 }
 
 }  // namespace
 
 void LayerTable::move_selection_to_layer(int layer) {
     if (!in_object_or_group_mode()) {
-        windows_message_dialog("layer : cannot add objects to layer while not in object/group mode");
+        warn("layer : cannot add objects to layer while not in object/group mode");
         return;
     }
     if (!is_layer(layer))
@@ -97,7 +99,7 @@ void LayerTable::move_selection_to_layer(int layer) {
     // Every object visited is in the layer now: its mark goes with one walk over the layer.
     for (LayerNode *node = heads[layer]; node != nullptr; node = node->next)
         node->visited = 0;
-    display_message("layer : moved %d objects to layer %d", moved, layer);
+    tell("layer : moved %d objects to layer %d", moved, layer);
     report_kept_by_locks(kept);
     if (!complete)
         report_out_of_memory("layer : out of memory: not every selected object was moved or marked");
@@ -136,7 +138,7 @@ void LayerTable::select_layer(int layer, bool select) {
     // A locked layer's members never join the selection: nothing happens, no step.
     const LockedLayers locked = select ? LockedLayers::now() : LockedLayers();
     if (select && locked.layer[layer]) {
-        display_message("layer : layer %d is locked", layer);
+        tell("layer : layer %d is locked", layer);
         return;
     }
     // The step is recorded before anything changes, even for a layer with no live member.
@@ -155,6 +157,8 @@ void LayerTable::select_layer(int layer, bool select) {
         return;
     ac_selection_select_objectlist(members);
     list_free(&members);
+    // Selected, its members are shown: the switch says so.
+    switch_state_.switches[layer] = LayerSwitch::kShown;
     unselect_locked_members(*this, locked);
 }
 
@@ -212,45 +216,75 @@ void LayerTable::rebuild_from_scene(HostObject *root) {
     // A marked object is put in its layer without its marker being written again: the marker
     // names that layer already.
     bool complete = true;
+    int marked = 0;
+    NoLayerWalk outside(NoLayerWalk::Collect::kCount);
     const bool saw_all = scan_below(
         root, [this](const HostObject *object) { index.prefetch(object); },
-        [this, &complete](HostObject *object) {
+        [this, &complete, &marked, &outside](HostObject *object, std::size_t level) {
             const int layer = read_marker(object);
-            if (is_layer(layer))
+            if (is_layer(layer)) {
                 complete = set_membership(layer, object) && complete;
+                marked += ac_object_get_type(object) != EXCLUDED_OBJECT_TYPE ? 1 : 0;
+            }
+            outside.meet(object, level, index.find(object) != nullptr);
             return true;
         });
+    markers_read_ = marked;
+    outside.finish(saw_all);
+    if (saw_all && root == ac_get_world())
+        no_layer_count_ = outside.count();
     if (!complete || !saw_all)
         report_out_of_memory("layer : out of memory: not every marked object was put back in its layer");
 }
 
 void LayerTable::refresh_from_scene() {
-    if (markers_prove_membership() || total_members() == 0) {
+    if (total_members() == 0) {
         rebuild_from_scene(ac_get_world());
         return;
     }
     // The purge and the rebuild in one walk of the scene. Each member the walk meets is stamped
-    // with the census's number, an excluded one dropped first, as the purge drops it, so that
-    // its marker may put it back at the layer's tail; each marked object goes into its layer,
-    // stamped too. The members the walk did not meet are not in the scene: they go after it.
+    // with the census's number; one that is no member any more is dropped first (an excluded one,
+    // as the purge drops it, or, while the markers prove membership, one whose marker does not
+    // name its layer), so that its marker may put it back at the layer's tail; each marked object
+    // goes into its layer, stamped too. While the markers prove membership, the layers are the
+    // markers in the scene's order, as rebuild_from_scene makes them: each member met goes to its
+    // layer's tail. The members the walk did not meet are not in the scene: they go after it,
+    // unless the walk was cut short for lack of memory (see sweep): the members it did not reach
+    // then stay where they were, however the markers are read.
     const std::uint8_t census = next_census();
+    const bool by_marker = markers_prove_membership();
     bool complete = true;
-    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
-                                    [this, census, &complete](HostObject *object) {
-                                        if (LayerNode *node = index.find(object)) {
-                                            if (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE)
-                                                remove_node(node->layer, node);
-                                            else
-                                                node->census = census;
-                                        }
-                                        const int layer = read_marker(object);
-                                        if (is_layer(layer)) {
-                                            complete = set_membership(layer, object) && complete;
-                                            if (LayerNode *marked = index.find(object))
-                                                marked->census = census;
-                                        }
-                                        return true;
-                                    });
+    int marked = 0;
+    NoLayerWalk outside(NoLayerWalk::Collect::kCount);
+    const auto visit = [this, census, by_marker, &complete, &marked, &outside](HostObject *object,
+                                                                               std::size_t level) {
+        const int layer = read_marker(object);
+        marked += is_layer(layer) && ac_object_get_type(object) != EXCLUDED_OBJECT_TYPE ? 1 : 0;
+        LayerNode *node = index.find(object);
+        if (node != nullptr &&
+            (ac_object_get_type(object) == EXCLUDED_OBJECT_TYPE || (by_marker && layer != node->layer))) {
+            remove_node(node->layer, node);
+            node = nullptr;
+        } else if (node != nullptr && by_marker) {
+            unlink(node);
+            append(layer, node);
+        }
+        if (is_layer(layer)) {
+            // A member keeps its node when it moves to another layer.
+            complete = set_membership(layer, object) && complete;
+            if (node == nullptr)
+                node = index.find(object);
+        }
+        if (node != nullptr)
+            node->census = census;
+        outside.meet(object, level, node != nullptr);
+        return true;
+    };
+    const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); }, visit);
+    markers_read_ = marked;
+    outside.finish(saw_all);
+    if (saw_all)
+        no_layer_count_ = outside.count();
     for (int each = 0; each < LAYER_COUNT; ++each) {
         for (LayerNode *node = heads[each]; node != nullptr;) {
             LayerNode *next = node->next;

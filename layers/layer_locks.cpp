@@ -1,6 +1,7 @@
 // The rule of locked layers.
 #include "layers/layer_locks.h"
 
+#include "layers/messages.h"
 #include "layers/root_lines.h"
 
 LockedLayers LockedLayers::now() {
@@ -39,5 +40,5 @@ int keep_locked_out_of_selection(const LayerTable &table) {
 
 void report_kept_by_locks(int kept) {
     if (kept > 0)
-        display_message("layer : %d objects of locked layers left where they are", kept);
+        tell("layer : %d objects of locked layers left where they are", kept);
 }

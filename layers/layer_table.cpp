@@ -9,6 +9,8 @@
 
 #include "layers/late_queue.h"
 #include "layers/layer_marker.h"
+#include "layers/messages.h"
+#include "layers/no_layer.h"
 #include "layers/prefetch.h"
 #include "layers/scene_scan.h"
 
@@ -133,8 +135,10 @@ int LayerTable::membership_of_selected(HostObject *object) const {
 bool LayerTable::set_membership(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
     if (layer < 0) {
-        if (node != nullptr)
+        if (node != nullptr) {
             remove_node(node->layer, node);
+            ++no_layer_count_;
+        }
         return true;
     }
     if (node == nullptr) {
@@ -148,6 +152,7 @@ bool LayerTable::set_membership(int layer, HostObject *object) {
         node->object = object;
         index.insert(node);
         append(layer, node);
+        no_layer_count_ -= no_layer_count_ > 0 ? 1 : 0;
     } else if (node->layer != layer) {
         // A member has one node whichever layer holds it: moving relinks it at the new tail,
         // which needs no memory and so cannot fail half-way.
@@ -185,13 +190,17 @@ void LayerTable::sweep(LayerNode *node, bool checked, bool saw_all, bool drop_de
         remove_node(node->layer, node);
 }
 
-bool LayerTable::take_census(unsigned layers, bool drop_dead) {
+bool LayerTable::take_census(unsigned layers, bool drop_dead, NoLayerWalk *no_layer) {
     const auto checked = [layers](int layer) { return (layers >> layer & 1U) != 0; };
     bool any = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         any = any || (checked(layer) && heads[layer] != nullptr);
-    if (!any)
+    if (!any && no_layer == nullptr)
         return true;
+    // A census of every layer counts the objects in no layer on the way; one of some layers asks
+    // nothing about the objects it does not hold.
+    NoLayerWalk counting(NoLayerWalk::Collect::kCount);
+    NoLayerWalk *outside = no_layer != nullptr ? no_layer : layers == kAllLayers ? &counting : nullptr;
 
     const std::uint8_t census = next_census();
     const bool by_marker = markers_prove_membership();
@@ -214,8 +223,10 @@ bool LayerTable::take_census(unsigned layers, bool drop_dead) {
             remove_node(member.node->layer, member.node);
     };
     const bool saw_all = scan_scene([this](const HostObject *object) { index.prefetch(object); },
-                                    [&](HostObject *object) {
+                                    [&](HostObject *object, std::size_t level) {
                                         LayerNode *node = index.find(object);
+                                        if (outside != nullptr)
+                                            outside->meet(object, level, node != nullptr);
                                         if (node == nullptr)
                                             return true;
                                         if (!checked(node->layer)) {
@@ -235,6 +246,11 @@ bool LayerTable::take_census(unsigned layers, bool drop_dead) {
                                         return true;
                                     });
     marked.drain(check_marker);
+    if (outside != nullptr) {
+        outside->finish(saw_all);
+        if (saw_all)
+            no_layer_count_ = outside->count();
+    }
 
     // The nodes not met: in the layers asked about, they go (or, when the walk could not see the
     // whole scene, stay unstamped and unasked, see sweep); in the others they stay, unstamped. A
@@ -250,8 +266,8 @@ bool LayerTable::take_census(unsigned layers, bool drop_dead) {
         }
     }
     if (!saw_all)
-        windows_message_dialog("layer : out of memory: part of the scene could not be walked, and its "
-                               "members were left out of this action");
+        warn("layer : out of memory: part of the scene could not be walked, and its "
+             "members were left out of this action");
     return saw_all;
 }
 

@@ -33,22 +33,31 @@ constexpr int EXCLUDED_OBJECT_TYPE = 999;
 // to tell an object's visibility, so the plug-in keeps this itself.
 enum class LayerSwitch : unsigned char { kUnset, kShown, kHidden };
 
+// The switches: one for each layer, and one for the objects in no layer (no_layer.h).
+constexpr int kNoLayer = LAYER_COUNT;
+constexpr int kSwitchCount = LAYER_COUNT + 1;
+
 // The isolation's layer when the last isolate was of the selection's layers.
 constexpr int kSelectionIsolated = LAYER_COUNT;
 
-// The layer isolated by the last isolate (kSelectionIsolated: the selection's layers), and every
-// layer's switch from before it; layer -1: none.
+// The isolation in force: the layer isolated last (kSelectionIsolated: the selection's layers;
+// -1: none), every switch from before the first isolate of the chain that led to it (isolating
+// again while isolated keeps that view to go back to), and what the isolation showed and hid.
 struct Isolation {
     int layer = -1;
-    LayerSwitch switches_before[LAYER_COUNT] = {};
+    LayerSwitch switches_before[kSwitchCount] = {};
+    bool showed[kSwitchCount] = {};
+    bool hid[kSwitchCount] = {};
 };
 
-// Every layer's switch, and the isolation: what a step that shows or hides layers changes, and
-// what its undo gives back.
+// Every switch, and the isolation: what a step that shows or hides layers changes, and what its
+// undo gives back.
 struct SwitchState {
-    LayerSwitch switches[LAYER_COUNT] = {};
+    LayerSwitch switches[kSwitchCount] = {};
     Isolation isolation;
 };
+
+class NoLayerWalk;
 
 class LayerTable {
 public:
@@ -86,6 +95,9 @@ public:
     void prefetch_lookup(const HostObject *object) const { index.prefetch(object); }
     int member_count(int layer) const { return member_counts[layer]; }
     int total_members() const;
+    // How many objects of the scene are in no layer (excluded ones left out), as of the last walk
+    // of the whole scene, kept up to date by the steps since.
+    int no_layer_count() const { return no_layer_count_; }
     // Removes every node whose object is not a member any more (see take_census).
     void purge_dead();
     // Empties every layer; the switch stays as it is. Needs no memory.
@@ -138,6 +150,17 @@ public:
     // Every layer's members, each layer as a new host list (last member first), after one census
     // of the scene; the caller frees them with list_free.
     void collect_members(List *(&members)[LAYER_COUNT]);
+    // The same, and at kNoLayer the objects in no layer, from the same walk: all of them, or
+    // (hideable_only) those that may be hidden, leaving out the objects of selection (a host list,
+    // may be null) and all below them. False when memory ran out for part of it.
+    bool collect_switch_members(List *(&members)[kSwitchCount], bool hideable_only,
+                                List *selection = nullptr);
+
+    // The objects in no layer: shown, hidden (never one with a descendant in a layer), selected or
+    // deselected, as a layer's members are: "Show objects in no layer", "Hide objects in no layer",
+    // "change selection".
+    void set_no_layer_visibility(bool show);
+    void select_no_layer(bool select);
     // Shows every layer that holds a selected object and hides every other layer with members, as
     // one step; the same again gives the other layers back their switches from before.
     void isolate_selection();
@@ -148,6 +171,14 @@ public:
     void rebuild_from_scene(HostObject *root);
     // purge_dead, then rebuild_from_scene on the world, in one walk of the scene.
     void refresh_from_scene();
+    // How many objects (of a type not excluded) carried a layer's marker at the last rebuild or
+    // refresh.
+    int markers_read() const { return markers_read_; }
+
+    // The use-data switch as the user left it: once the user turned it off, markers read in the
+    // scene do not turn it on again, until the scene is replaced or the layers are cleared.
+    bool user_turned_off() const { return user_turned_off_; }
+    void set_user_turned_off(bool off) { user_turned_off_ = off; }
 
 private:
     friend class LayerTableInternals;  // tests' read-only view of the index
@@ -165,7 +196,9 @@ private:
     // for the walk, the nodes it did not meet stay unstamped and unasked (the user is told): the
     // walks over members (walk_members, walk_side_by_side, member_list) pass them by. Returns
     // false then.
-    bool take_census(unsigned layers, bool drop_dead);
+    // no_layer (may be null) meets every object of the walk, to count or collect the objects in
+    // no layer; the count is kept whenever the walk met the whole scene.
+    bool take_census(unsigned layers, bool drop_dead, NoLayerWalk *no_layer = nullptr);
     // False when the scene holds none of the members, as far as can be told: walks the scene
     // until it meets one.
     bool any_member_in_scene() const;
@@ -207,6 +240,9 @@ private:
     // The world of the scene the members were put in; null until the first check.
     HostObject *world_ = nullptr;
     std::uint8_t census_ = 0;  // the last census's number
+    int no_layer_count_ = 0;
+    int markers_read_ = 0;
+    bool user_turned_off_ = false;
     SwitchState switch_state_;
     std::uint32_t generation_;
 };

@@ -8,6 +8,7 @@
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "layers/scene_scan.h"
 
 namespace {
@@ -148,7 +149,8 @@ LayerMoveUndoable::TextOutcome LayerMoveUndoable::replay_text(Moved &moved, bool
         text[at] = forward ? digit : moved.previous;
         break;
     case MarkerChange::kDigitAdded:
-        if (forward && (found < 0 || text[at] != '\0'))
+        // The digit ended the text: a byte typed after it since would become the marker's digit.
+        if (forward ? found < 0 || text[at] != '\0' : text[at + 1] != '\0')
             return TextOutcome::kLeft;
         written =
             set_text(moved.object, forward ? with_marker_digit(text, digit) : without_byte(text, at), false);
@@ -227,9 +229,9 @@ void LayerMoveUndoable::replay(bool forward) {
     if (table != nullptr)
         unselect_locked_members(*table, locked);
     if (left > 0)
-        display_message("layer : %d objects' data edited since the move left as it is", left);
+        tell("layer : %d objects' data edited since the move left as it is", left);
     report_kept_by_locks(kept);
     if (!complete)
-        windows_message_dialog(forward ? "layer : out of memory: the move was not done again in full"
-                                       : "layer : out of memory: the move was not undone in full");
+        warn(forward ? "layer : out of memory: the move was not done again in full"
+                     : "layer : out of memory: the move was not undone in full");
 }

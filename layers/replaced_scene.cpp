@@ -32,6 +32,7 @@ bool LayerTable::forget_replaced_scene(bool gone_members_tell) {
         return false;
     switch_state_ = SwitchState();
     generation_ = new_generation();
+    user_turned_off_ = false;
     if (!use_data_)
         forget_members();
     return true;

@@ -187,11 +187,8 @@ char *RemovedRootLines::restored_into_edited(const char *text) const {
         if (end.length == 1 && ((!at_line_start && end.bytes[0] == '\n' && byte_before == '\r') ||
                                 (at_line_start && end.bytes[0] == '\r' && byte_after == '\n')))
             end = Piece{"\r\n", 2};
-        Piece first = at_line_start ? line : end;
-        Piece second = at_line_start ? end : line;
-        // A line put back at the very end of a text that ends with a line end needs none after it.
-        if (at_line_start && position == length)
-            second.length = 0;
+        const Piece first = at_line_start ? line : end;
+        const Piece second = at_line_start ? end : line;
         const Piece pieces[] = {{result, position}, first, second, {result + position, length - position}};
         char *restored = join_pieces(pieces);
         std::free(result);

@@ -6,6 +6,7 @@
 
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
+#include "layers/messages.h"
 
 RootLineUndoable::RootLineUndoable(RootLineEdit *edit, const char *left_message)
     : LayerStep(kRootTextChanged | kSwitchesChanged), edit_(edit), left_message_(copy_text(left_message)) {}
@@ -15,22 +16,22 @@ RootLineUndoable::~RootLineUndoable() {
     std::free(left_message_);
 }
 
-bool RootLineUndoable::ends_isolation(const LayerTable &table) {
+bool RootLineUndoable::ends_isolation(const LayerTable &table, bool locking) {
     SwitchState after = table.switch_state();
     after.isolation = Isolation();
     keep_switches(table, after);
-    return keep_selection();
+    return !locking || keep_selection();
 }
 
 void RootLineUndoable::run(bool forward, bool first) {
     switch (edit_->replay(forward)) {
     case RootLineEdit::Outcome::kLeft:
-        display_message("%s", left_message_);
+        tell("%s", left_message_);
         break;
     case RootLineEdit::Outcome::kNoMemory:
-        windows_message_dialog(first     ? "layer : out of memory: the layers' data was not changed"
-                               : forward ? "layer : out of memory: the step was not done again"
-                                         : "layer : out of memory: the step was not undone");
+        warn(first     ? "layer : out of memory: the layers' data was not changed"
+             : forward ? "layer : out of memory: the step was not done again"
+                       : "layer : out of memory: the step was not undone");
         break;
     case RootLineEdit::Outcome::kDone:
     case RootLineEdit::Outcome::kNoRoot:
@@ -42,15 +43,15 @@ void RootLineUndoable::run(bool forward, bool first) {
 }
 
 void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
-                        const char *out_of_memory, const LayerTable *lock_table) {
+                        const char *out_of_memory, const LayerTable *lock_table, bool locking) {
     auto *record = edit != nullptr ? new (std::nothrow) RootLineUndoable(edit, left_message) : nullptr;
     const bool ready = record != nullptr && record->ready() &&
-                       (lock_table == nullptr || record->ends_isolation(*lock_table));
+                       (lock_table == nullptr || record->ends_isolation(*lock_table, locking));
     if (!ready) {
         if (record == nullptr)
             delete edit;
         delete record;
-        windows_message_dialog(out_of_memory);
+        warn(out_of_memory);
         return;
     }
     // The host performs the record at once and owns it from here on.

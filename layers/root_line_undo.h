@@ -18,9 +18,10 @@ public:
     // False when memory ran out making it: the record must then be deleted, not added.
     bool ready() const { return edit_ != nullptr && edit_->ready() && left_message_ != nullptr; }
 
-    // A lock's step: it ends an isolation (its undo gives table's switches back) and its undo
-    // gives back the selection of now. False when the snapshot could not be taken.
-    bool ends_isolation(const LayerTable &table);
+    // A lock's or an unlock's step: it ends an isolation (its undo gives table's switches back).
+    // A lock's undo also gives back the selection of now (locking took the layer's members out of
+    // it). False when the snapshot could not be taken.
+    bool ends_isolation(const LayerTable &table, bool locking);
 
 private:
     void run(bool forward, bool first) override;
@@ -31,7 +32,8 @@ private:
 
 // Hands the step named step to the host as a RootLineUndoable of edit (from new, or null when
 // memory ran out; taken over either way), which the host performs at once; when it cannot be
-// made, shows out_of_memory instead. lock_table: for a lock's step, the table whose isolation it
-// ends; null for the others.
+// made, shows out_of_memory instead. lock_table: for a lock's or an unlock's step, the table whose
+// isolation it ends; null for the others. locking: the step locks.
 void add_root_line_step(const char *step, RootLineEdit *edit, const char *left_message,
-                        const char *out_of_memory, const LayerTable *lock_table = nullptr);
+                        const char *out_of_memory, const LayerTable *lock_table = nullptr,
+                        bool locking = false);

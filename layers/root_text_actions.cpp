@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "layers/messages.h"
 #include "layers/root_line_undo.h"
 #include "layers/root_lines.h"
 #include "layers/state_restore_undo.h"
@@ -39,7 +40,7 @@ RootLineEdit *edit_of(const RootLineKey &key, const char *line, std::size_t leng
 }
 
 void report_unknown_state(const char *name) {
-    display_message("layer : no layer state named %s", name);
+    tell("layer : no layer state named %s", name);
 }
 
 constexpr const char kStateOutOfMemory[] = "layer : out of memory: the layer state was not changed";
@@ -67,7 +68,7 @@ void rename_layer(int layer, const char *typed_name) {
     std::size_t length = 0;
     char *line = name.length > 0 ? make_name_line(layer, name.text, &length) : nullptr;
     if (name.length > 0 && line == nullptr) {
-        windows_message_dialog("layer : out of memory: the layer was not renamed");
+        warn("layer : out of memory: the layer was not renamed");
         return;
     }
     bool changed = false;
@@ -95,14 +96,14 @@ void lock_layer(const LayerTable &table, int layer, bool lock) {
     char left[80];
     std::snprintf(left, sizeof left, "layer : the lock of layer %d was edited since; left as it is", layer);
     add_root_line_step(lock ? "Lock layer" : "Unlock layer", edit, left,
-                       "layer : out of memory: the layer's lock was not changed", &table);
+                       "layer : out of memory: the layer's lock was not changed", &table, lock);
 }
 
 void save_layer_state(const LayerTable &table, const char *typed_name) {
     CleanName name;
     clean_name_into(typed_name, typed_name != nullptr ? std::strlen(typed_name) : 0, name);
     if (name.length == 0) {
-        display_message("layer : a layer state needs a name");
+        tell("layer : a layer state needs a name");
         return;
     }
     bool locked[LAYER_COUNT] = {};
@@ -116,7 +117,7 @@ void save_layer_state(const LayerTable &table, const char *typed_name) {
     std::size_t length = 0;
     char *line = make_state_line(switches, locks, name.text, &length);
     if (line == nullptr) {
-        windows_message_dialog(kStateOutOfMemory);
+        warn(kStateOutOfMemory);
         return;
     }
     // A state saved again as it is: nothing changes, no step.
@@ -189,7 +190,7 @@ void restore_layer_state(LayerTable &table, const char *typed_name) {
             }
         }
         delete record;
-        windows_message_dialog("layer : out of memory: the layer state was not restored");
+        warn("layer : out of memory: the layer state was not restored");
         return;
     }
     // The host performs the record at once and owns it from here on.

@@ -11,6 +11,9 @@
 // objects it meets were handed out by the host just now, so they need no question.
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+
 #include "host/host.h"
 #include "layers/forest_walk.h"
 
@@ -24,25 +27,38 @@ constexpr int kScanLateness = 8;
 // anywhere in a table. visit returns false to end the walk there. Returns false when memory ran
 // out for the walk's own stack, so that a subtree went unvisited: the caller may then not take an
 // object it did not meet for one that is not in the scene. Neither may change the scene.
+// visit may take the object's level too (visit(object, level): 1 for a child of root, 2 for a
+// grandchild), for a caller that needs to know which objects lie below which.
 template <typename Ahead, typename Visit> bool scan_below(HostObject *root, Ahead ahead, Visit visit) {
-    HostObject *waiting[kScanLateness];
+    struct Met {
+        HostObject *object;
+        std::size_t level;
+    };
+    const auto visit_met = [&visit](const Met &met) {
+        if constexpr (std::is_invocable_v<Visit &, HostObject *, std::size_t>)
+            return visit(met.object, met.level);
+        else
+            return visit(met.object);
+    };
+    Met waiting[kScanLateness];
     int count = 0;
     int oldest = 0;
     ForestWalk walk(ac_object_get_childrenlist(root));
     for (HostObject *object = walk.next(); object != nullptr; object = walk.next()) {
         ahead(object);
+        const Met met{object, walk.level()};
         if (count < kScanLateness) {
-            waiting[(oldest + count++) % kScanLateness] = object;
+            waiting[(oldest + count++) % kScanLateness] = met;
             continue;
         }
-        HostObject *due = waiting[oldest];
-        waiting[oldest] = object;
+        const Met due = waiting[oldest];
+        waiting[oldest] = met;
         oldest = (oldest + 1) % kScanLateness;
-        if (!visit(due))
+        if (!visit_met(due))
             return true;
     }
     for (; count > 0; --count, oldest = (oldest + 1) % kScanLateness) {
-        if (!visit(waiting[oldest]))
+        if (!visit_met(waiting[oldest]))
             return true;
     }
     return !walk.incomplete();

@@ -3,15 +3,17 @@
 
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
+#include "layers/messages.h"
 
 LayerStateRestoreUndoable::LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT],
                                                      const signed char (&visibility)[LAYER_COUNT],
                                                      RootLineEdit *const (&locks)[LAYER_COUNT],
                                                      const SwitchState &after, const LayerTable &table)
-    : LayerStep(kSwitchesChanged | kRootTextChanged), members_{}, visibility_{}, locks_{} {
+    : LayerStep(kSwitchesChanged | kRootTextChanged), members_{}, visibility_{}, switch_changed_{}, locks_{} {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         members_[layer] = members[layer];
         visibility_[layer] = visibility[layer];
+        switch_changed_[layer] = after.switches[layer] != table.switch_state().switches[layer];
         locks_[layer] = locks[layer];
     }
     keep_selection();
@@ -35,7 +37,7 @@ bool LayerStateRestoreUndoable::ready() const {
 
 void LayerStateRestoreUndoable::apply_visibility(bool forward) const {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        if (visibility_[layer] == 0)
+        if (visibility_[layer] == 0 || (!forward && !switch_changed_[layer]))
             continue;
         const bool show = (visibility_[layer] > 0) == forward;
         for (List *item = members_[layer]; item != nullptr; item = item->next) {
@@ -60,9 +62,9 @@ void LayerStateRestoreUndoable::replay_locks(bool forward) const {
         complete = complete && outcome != RootLineEdit::Outcome::kNoMemory;
     }
     if (left > 0)
-        display_message("layer : %d layer locks edited since left as they are", left);
+        tell("layer : %d layer locks edited since left as they are", left);
     if (!complete)
-        windows_message_dialog("layer : out of memory: not every layer's lock was changed");
+        warn("layer : out of memory: not every layer's lock was changed");
 }
 
 void LayerStateRestoreUndoable::run(bool forward, bool) {

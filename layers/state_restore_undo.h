@@ -8,8 +8,9 @@
 
 // Restores a saved layer state as one step of the host's undo history: the layers it shows and
 // hides (as Show and Hide do), their switches, and their locks (each a line of the root's data
-// text). Undo hides what it showed and shows what it hid, gives the table of its scene the switch
-// state from before, the locks from before, and the selection of the moment the step was made.
+// text). Undo hides what it showed and shows what it hid, of the layers whose switch it changed
+// (an undo never makes a view that was not there), gives the table of its scene the switch state
+// from before, the locks from before, and the selection of the moment the step was made.
 class LayerStateRestoreUndoable : public LayerStep {
 public:
     // Takes over members (one host list a layer, null for none), shows ([layer] 1) or hides (-1)
@@ -33,5 +34,6 @@ private:
 
     List *members_[LAYER_COUNT];
     signed char visibility_[LAYER_COUNT];
+    bool switch_changed_[LAYER_COUNT];  // the undo shows or hides again only these layers
     RootLineEdit *locks_[LAYER_COUNT];
 };

@@ -5,25 +5,26 @@
 #include "layers/layer_step.h"
 #include "layers/layer_table.h"
 
-// Sets every layer's members to what its switch says (hidden: hidden and unselected, as a hide
-// does; shown: shown) and the switch state in the table the step was made for. Undo shows or hides
-// the members again as the switches from before say (a layer hidden before is hidden again, the
-// others are shown), gives the table its switch state from before, and the selection of the moment
-// the step was made. The record works on its own lists of members.
+// Sets the objects of each switch the step touches to what the switch becomes (hidden: hidden and
+// unselected, as a hide does; shown: shown), and the switch state in the table the step was made
+// for. Undo gives the table its switch state from before, shows or hides again the objects of
+// only those switches the step changed (a switch hidden before hides them, any other shows them),
+// and gives back the selection of the moment the step was made. The record works on its own lists.
 class LayerSwitchesUndoable : public LayerStep {
 public:
-    // Takes over members (one host list a layer, null for none; the record frees them with
+    // Takes over members (one host list a switch, null for none; the record frees them with
     // list_free) and takes a snapshot of the selection now, before execute hides anything.
-    LayerSwitchesUndoable(List *const (&members)[LAYER_COUNT], const LayerTable &table,
-                          const SwitchState &after);
+    LayerSwitchesUndoable(List *const (&members)[kSwitchCount], const LayerTable &table,
+                          const SwitchState &after, const bool (&touched)[kSwitchCount]);
     ~LayerSwitchesUndoable() override;
 
 private:
     void run(bool forward, bool first) override;
-    // Shows or hides each layer's members as switches say.
-    void apply(const LayerSwitch (&switches)[LAYER_COUNT]) const;
+    // Shows (show) or hides the objects of a switch.
+    void apply(int each, bool show) const;
 
-    List *members_[LAYER_COUNT];
+    List *members_[kSwitchCount];
+    bool touched_[kSwitchCount];
     SwitchState before_;
     SwitchState after_;
 };

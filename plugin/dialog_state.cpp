@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "layers/root_lines.h"
 #include "plugin/selection_watcher.h"
 #include "plugin/tcl_word.h"
@@ -25,9 +26,10 @@ const char *default_command(DialogState state) {
     switch (state) {
     case DialogState::kSwitches:
         return IN_LAYER_NAMESPACE
-            "array set ::layer::state {0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {}}";
+            "array set ::layer::state {0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {} none {}}";
     case DialogState::kFlags:
-        return IN_LAYER_NAMESPACE "set ::layer::usedata 0; set ::layer::auto 0";
+        return IN_LAYER_NAMESPACE
+            "set ::layer::usedata 0; set ::layer::auto 0; set ::layer::nolayer 0; set ::layer::isolated {}";
     case DialogState::kNames:
         return IN_LAYER_NAMESPACE
             "array set ::layer::name [list 0 {} 1 {} 2 {} 3 {} 4 {} 5 {} 6 {} 7 {} 8 {} 9 {}]";
@@ -104,10 +106,13 @@ void publish_switches(bool force) {
     // Ten short fixed words: the command fits a small buffer of its own.
     CommandText switches;
     switches.append(IN_LAYER_NAMESPACE "array set ::layer::state {");
-    for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+    for (int layer = 0; layer < kSwitchCount; ++layer) {
         const LayerSwitch state = table != nullptr ? table->layer_switch(layer) : LayerSwitch::kUnset;
         switches.append(layer == 0 ? "" : " ");
-        switches.append(layer);
+        if (layer == kNoLayer)
+            switches.append("none");
+        else
+            switches.append(layer);
         switches.append(" ");
         switches.append(switch_word(state));
     }
@@ -119,6 +124,16 @@ void publish_switches(bool force) {
     flags.append(table != nullptr && table->use_data() ? 1 : 0);
     flags.append("; set ::layer::auto ");
     flags.append(watcher_is_registered() ? 1 : 0);
+    flags.append("; set ::layer::nolayer ");
+    flags.append(table != nullptr ? table->no_layer_count() : 0);
+    flags.append("; set ::layer::isolated ");
+    const int isolated = table != nullptr ? table->isolation().layer : -1;
+    if (isolated == kSelectionIsolated)
+        flags.append("selection");
+    else if (isolated >= 0)
+        flags.append(isolated);
+    else
+        flags.append("{}");
     publish(DialogState::kFlags, flags.text(), force);
 }
 
@@ -160,7 +175,7 @@ void publish_names(const char *root_text, bool force) {
         std::snprintf(command + at, length - at, "]");
         publish(DialogState::kNames, command, force);
     } else {
-        windows_message_dialog("layer : out of memory: the layers' names could not be shown");
+        warn("layer : out of memory: the layers' names could not be shown");
     }
     std::free(command);
     for (char *word : words)
@@ -220,7 +235,7 @@ void publish_states(const char *root_text, bool force) {
         command[at] = '\0';
         publish(DialogState::kStates, command, force);
     } else {
-        windows_message_dialog("layer : out of memory: the layer states could not be shown");
+        warn("layer : out of memory: the layer states could not be shown");
     }
     std::free(command);
 }
@@ -229,6 +244,14 @@ void publish_states(const char *root_text, bool force) {
 
 void publish_names(bool force) {
     publish_names(ac_object_get_data(ac_get_world()), force);
+}
+
+void publish_message(const char *text) {
+    char *word = tcl_word_bytes(text, std::strlen(text));
+    if (word == nullptr)
+        return;
+    tcl_command(IN_LAYER_NAMESPACE "set ::layer::message %s", word);
+    std::free(word);
 }
 
 void publish_root_text(bool force) {

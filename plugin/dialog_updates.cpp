@@ -3,6 +3,7 @@
 
 #include "layers/layer_events.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "plugin/count_labels.h"
 #include "plugin/dialog_state.h"
 #include "plugin/lock_filter.h"
@@ -39,4 +40,5 @@ void root_text_read() {
 
 void listen_to_layer_changes() {
     set_layer_change_listener(on_layer_change);
+    set_message_listener(publish_message);
 }

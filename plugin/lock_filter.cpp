@@ -5,6 +5,7 @@
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "plugin/command_scope.h"
 #include "plugin/selection_callback.h"
 
@@ -46,7 +47,7 @@ void filter_locked_members() {
     const int unselected = unselect_locked_members(*table, locked);
     filtering = false;
     if (unselected > 0)
-        display_message("layer : %d objects of locked layers left out of the selection", unselected);
+        tell("layer : %d objects of locked layers left out of the selection", unselected);
 }
 
 void filter_if_due() {

@@ -4,10 +4,14 @@
 // dialog's counts and the host's views up to date as the row says.
 #include "plugin/script_commands.h"
 
+#include <cstring>
+
 #include "host/host.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 #include "layers/root_text_actions.h"
 #include "plugin/argument.h"
+#include "plugin/command_arguments.h"
 #include "plugin/command_scope.h"
 #include "plugin/count_labels.h"
 #include "plugin/dialog_state.h"
@@ -75,6 +79,8 @@ void move_to_layer(LayerTable &table, int layer) {
 }
 
 void use_data(LayerTable &table, int flag) {
+    // The user's own choice: turned off, markers read later do not turn it on again.
+    table.set_user_turned_off(flag == 0);
     table.set_use_data(flag);
     if (table.use_data())
         table.write_all_markers();
@@ -92,8 +98,45 @@ void deselect_layer(LayerTable &table, int layer) {
     redraw();
 }
 
+// What the commands beyond the first ten that take a layer share: the layer, checked (see
+// command_arguments.h), the table, the command scope.
+template <void (*Body)(LayerTable &table, int layer)> void with_table_and_layer(int argc, char **argv) {
+    CommandScope scope;
+    int layer = 0;
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr || !layer_argument(argv[1], &layer))
+        return;
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    Body(*table, layer);
+}
+
 void isolate_layer(LayerTable &table, int layer) {
     table.isolate_layer(layer);
+    redraw();
+}
+
+// voklayer_nolayer <show|hide|select|deselect>: the objects in no layer.
+void no_layer(int argc, char **argv) {
+    CommandScope scope;
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr)
+        return;
+    const char *action = argv[1];
+    const bool show = std::strcmp(action, "show") == 0;
+    const bool hide = std::strcmp(action, "hide") == 0;
+    const bool select = std::strcmp(action, "select") == 0;
+    const bool deselect = std::strcmp(action, "deselect") == 0;
+    if (!show && !hide && !select && !deselect) {
+        tell("layer : not an action on the objects in no layer: %s (show, hide, select or deselect)", action);
+        return;
+    }
+    LayerTable *table = table_for_command();
+    if (table == nullptr)
+        return;
+    if (show || hide)
+        table->set_no_layer_visibility(show);
+    else
+        table->select_no_layer(select);
     redraw();
 }
 
@@ -105,13 +148,14 @@ void show_all_layers() {
     redraw();
 }
 
-// What the commands taking a layer number and a second argument share: the arguments, the table,
-// the command scope; the root's data text read again after.
+// What the commands taking a layer number and a second argument share: the arguments (the layer
+// checked), the table, the command scope; the root's data text read again after.
 template <void (*Body)(LayerTable &table, int layer, const char *second)>
 void with_layer_and_second(int argc, char **argv) {
     CommandScope scope;
     int layer = 0;
-    if (!first_argument(argc, argv, &layer) || argc < 3 || argv[2] == nullptr)
+    if (argc < 3 || argv == nullptr || argv[1] == nullptr || argv[2] == nullptr ||
+        !layer_argument(argv[1], &layer))
         return;
     LayerTable *table = table_for_command();
     if (table == nullptr)
@@ -126,9 +170,11 @@ void rename(LayerTable &, int layer, const char *name) {
     rename_layer(layer, name);
 }
 
-// voklayer_lock <layer#> <on>: any non-zero <on> locks.
+// voklayer_lock <layer#> <on|off>: on locks, off unlocks (see command_arguments.h).
 void lock(LayerTable &table, int layer, const char *on) {
-    lock_layer(table, layer, integer_argument(on) != 0);
+    bool locking = false;
+    if (on_off_argument(on, &locking))
+        lock_layer(table, layer, locking);
 }
 
 void save_state(LayerTable &table, const char *name) {
@@ -166,12 +212,12 @@ void isolate_selection() {
 
 void selection_marks(int argc, char **argv) {
     CommandScope scope;
-    int on = 0;
-    if (!first_argument(argc, argv, &on))
+    bool on = false;
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr || !on_off_argument(argv[1], &on))
         return;
-    set_selection_marks(on != 0);
+    set_selection_marks(on);
     // The dialog opens: it is shown everything, whatever was set before.
-    if (on == 0)
+    if (!on)
         return;
     publish_switches(true);
     update_lock_filter();
@@ -196,7 +242,7 @@ const ScriptCommand kScriptCommands[] = {
     {"voklayer_register_callback", -1, nullptr, nullptr, in_scope<register_watcher>},
     {"voklayer_unregister_callback", -1, nullptr, nullptr, in_scope<unregister_watcher>},
     // Beyond the first ten: the layer manager's commands.
-    {"voklayer_isolate", 1, "<layer#>", "Layer isolate", with_table_and_argument<isolate_layer>},
+    {"voklayer_isolate", 1, "<layer#>", "Layer isolate", with_table_and_layer<isolate_layer>},
     {"voklayer_showall", -1, nullptr, nullptr, in_scope<show_all_layers>},
     {"voklayer_rename", 2, "<layer#> <name>", "Layer rename", with_layer_and_second<rename>},
     {"voklayer_selectionmarks", 1, "<on>", "Layer selection marks", selection_marks},
@@ -205,6 +251,7 @@ const ScriptCommand kScriptCommands[] = {
     {"voklayer_restorestate", 1, "<name>", "Layer state restore", with_state_name<restore_state>},
     {"voklayer_deletestate", 1, "<name>", "Layer state delete", with_state_name<delete_state>},
     {"voklayer_isolateselection", -1, nullptr, nullptr, in_scope<isolate_selection>},
+    {"voklayer_nolayer", 1, "<show|hide|select|deselect>", "Objects in no layer", no_layer},
 };
 
 }  // namespace

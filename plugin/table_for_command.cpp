@@ -3,11 +3,12 @@
 
 #include "host/host.h"
 #include "layers/layer_table.h"
+#include "layers/messages.h"
 
 LayerTable *table_for_command() {
     LayerTable *table = get_instance();
     if (table == nullptr) {
-        windows_message_dialog("layer : out of memory: the layers could not be set up");
+        warn("layer : out of memory: the layers could not be set up");
         return nullptr;
     }
     table->forget_replaced_scene();

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Checks the release archives as a user gets them. Each is unpacked into an empty folder, then:
 #   - its file list is exactly layer.p, layer.tcl, INSTALL.txt, LICENSE and CHANGELOG.md in one
-#     folder named after the archive, and INSTALL.txt names the version;
+#     folder named after the archive, INSTALL.txt names the version, the bundled CHANGELOG.md's
+#     latest section is the version's own (scripts/check-changelog.sh: not "Unreleased"), and the
+#     module's info text reports it ("Plyset layers VERSION: ...");
 #   - the Windows DLL's export and import tables hold what scripts/check-windows-dll.sh demands
 #     (the four entry points; the host's names of host/host-msvc.def; the UCRT);
 #   - the Linux module's symbols hold what scripts/check-module-symbols.sh demands, against
 #     hostsim;
 #   - hostsim, pointed at the unpacked Linux folder with --plugin-dir and --plugin, loads the
-#     plug-in, and its Tools menu entry opens the dialog (Tk under a private X server);
+#     plug-in with no word about a missing dialog script, reports the version in the about and
+#     info texts, and its Tools menu entry opens the dialog (Tk under a private X server);
 # and SHA256SUMS agrees with both archives.
 #
 # Usage: scripts/check-dist.sh DIST VERSION HOSTSIM
@@ -49,6 +52,10 @@ unpack() {
     fi
     grep -q "Layers for AC3D $version " "$into/$folder/INSTALL.txt" 2>/dev/null ||
         fault "$archive: INSTALL.txt does not name version $version"
+    "$root/scripts/check-changelog.sh" "$into/$folder/CHANGELOG.md" "$version" ||
+        fault "$archive: its CHANGELOG.md is not the changelog of release $version (above)"
+    grep -aq "Plyset layers $version: " "$into/$folder/layer.p" 2>/dev/null ||
+        fault "$archive: its layer.p does not report version $version"
 }
 
 windows=layer-$version-windows-x64
@@ -74,10 +81,16 @@ if {$entry eq ""} { puts "no Tools menu entry Plyset..."; exit 1 }
 uplevel #0 [lindex $entry 1]
 update
 if {![winfo exists .layer] || ![winfo ismapped .layer]} { puts "the dialog did not open"; exit 1 }
-puts "dialog open: [wm title .layer]"
+foreach text [list [host::plugin about] [host::plugin info]] {
+    if {![string match "Plyset layers $version: *" $text]} { puts "not of version $version: $text"; exit 1 }
+}
+puts "dialog open: [wm title .layer]; [host::plugin info]"
 exit 0'
-if ! result=$(xvfb-run -a "$hostsim" --plugin-dir "$folder" --plugin "$folder/layer.p" --eval "$script" 2>&1); then
+if ! result=$(xvfb-run -a "$hostsim" --plugin-dir "$folder" --plugin "$folder/layer.p" \
+        --eval "set version $version; $script" 2>&1); then
     fault "hostsim with the unpacked Linux folder: $result"
+elif grep -q "Plyset: the dialog script" <<<"$result"; then
+    fault "hostsim with the unpacked Linux folder did not find its dialog script: $result"
 fi
 
 if [ $faults -ne 0 ]; then

@@ -4,9 +4,10 @@
 // end without meeting the failure. After every run: nothing crashed, the layer
 // table is consistent, every data text is either as it was or holds a whole
 // marker, an operation left short of what it does when memory suffices told the
-// user so, and once the plug-in and the host have let go of everything, no block
-// the plug-in allocated is left (the sanitizer build's LeakSanitizer checks the
-// same again).
+// user so (and an operation that changes no membership kept every member, also
+// those a walk cut short did not reach), and once the plug-in and the host have
+// let go of everything, no block the plug-in allocated is left (the sanitizer
+// build's LeakSanitizer checks the same again).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void initialise_plugin() {
     }
     for (const hostsim::CommandRegistration &command : hostsim::session().records.commands)
         handlers()[command.name] = command.handler;
-    ASSERT_EQ(handlers().size(), 19u);
+    ASSERT_EQ(handlers().size(), 20u);
 }
 
 // Calls a registered command as the host's Tcl command does.
@@ -163,6 +164,9 @@ enum PartialResult : unsigned {
     // It puts data texts back as a move's undo or redo does, rather than writing markers: the
     // texts are checked against the complete run's instead.
     kRestoresTexts = 4,
+    // It changes no membership: every layer holds the same members after it, also when a walk of
+    // the scene was cut short (the members it did not reach stay, unasked).
+    kKeepsMembers = 8,
 };
 
 // One operation under test: how to set it up (nothing failing), what to run,
@@ -189,8 +193,9 @@ const Operation kOperations[] = {
     {"move between layers", [] { layer_three(true); }, [] { run("voklayer_move", "6"); }, 1,
      kMovedCountsOnlyWhatMoved | kEveryOtherMemberMarked},
     {"use-data switch on", [] { layer_three(false); }, [] { run("voklayer_usedata", "1"); }, 4,
-     kEveryOtherMemberMarked},
-    {"use-data switch off", [] { layer_three(true); }, [] { run("voklayer_usedata", "0"); }, 0},
+     kEveryOtherMemberMarked | kKeepsMembers},
+    {"use-data switch off", [] { layer_three(true); }, [] { run("voklayer_usedata", "0"); }, 0,
+     kKeepsMembers},
     {"refresh into a new table", [] { build_scene(); }, [] { run("voklayer_refreshlayerlist"); }, 4},
     {"refresh with markers",
      [] {
@@ -198,19 +203,22 @@ const Operation kOperations[] = {
          run("voklayer_usedata", "1");
      },
      [] { run("voklayer_refreshlayerlist"); }, 4},
-    {"hide", [] { layer_three(false); }, [] { run("voklayer_hide", "3"); }, 1},
-    {"show", [] { layer_three(false); }, [] { run("voklayer_show", "3"); }, 1},
-    {"select", [] { layer_three(false); }, [] { run("voklayer_select", "3"); }, 0},
-    {"deselect", [] { layer_three(false); }, [] { run("voklayer_deselect", "3"); }, 0},
+    {"refresh of layers the markers prove", [] { layer_three(true); },
+     [] { run("voklayer_refreshlayerlist"); }, 1, kKeepsMembers},
+    {"hide", [] { layer_three(false); }, [] { run("voklayer_hide", "3"); }, 1, kKeepsMembers},
+    {"show", [] { layer_three(false); }, [] { run("voklayer_show", "3"); }, 1, kKeepsMembers},
+    {"select", [] { layer_three(false); }, [] { run("voklayer_select", "3"); }, 0, kKeepsMembers},
+    {"deselect", [] { layer_three(false); }, [] { run("voklayer_deselect", "3"); }, 0, kKeepsMembers},
     {"select with no table", [] { build_scene(); }, [] { run("voklayer_select", "3"); }, 1},
     {"clear", [] { layer_three(true); }, [] { run("voklayer_clear"); }, 0},
-    {"register the watcher", [] { build_scene(); }, [] { run("voklayer_register_callback"); }, 0},
+    {"register the watcher", [] { build_scene(); }, [] { run("voklayer_register_callback"); }, 0,
+     kKeepsMembers},
     {"unregister the watcher",
      [] {
          build_scene();
          run("voklayer_register_callback");
      },
-     [] { run("voklayer_unregister_callback"); }, 0},
+     [] { run("voklayer_unregister_callback"); }, 0, kKeepsMembers},
     {"refresh by the watcher",
      [] {
          build_scene();
@@ -229,7 +237,7 @@ const Operation kOperations[] = {
          std::string error;
          hostsim::undo(error);
      },
-     0},
+     0, kKeepsMembers},
     {"redo of a hide",
      [] {
          layer_three(false);
@@ -241,13 +249,13 @@ const Operation kOperations[] = {
          std::string error;
          hostsim::redo(error);
      },
-     0},
+     0, kKeepsMembers},
     {"destruction of a hide",
      [] {
          layer_three(false);
          run("voklayer_hide", "3");
      },
-     [] { hostsim::undo_history().clear(); }, 0},
+     [] { hostsim::undo_history().clear(); }, 0, kKeepsMembers},
     {"undo of a move with markers", [] { layer_three(true); }, undo, 0, kRestoresTexts},
     {"redo of a move with markers",
      [] {
@@ -263,91 +271,92 @@ const Operation kOperations[] = {
      },
      redo, 1},
     {"destruction of a move", [] { layer_three(true); }, [] { hostsim::undo_history().clear(); }, 0},
-    {"isolate", two_layers, [] { run("voklayer_isolate", "3"); }, 1},
+    {"isolate", two_layers, [] { run("voklayer_isolate", "3"); }, 1, kKeepsMembers},
     {"restore after an isolate",
      [] {
          two_layers();
          run("voklayer_isolate", "3");
      },
-     [] { run("voklayer_isolate", "3"); }, 1},
+     [] { run("voklayer_isolate", "3"); }, 1, kKeepsMembers},
     {"undo of an isolate",
      [] {
          two_layers();
          run("voklayer_isolate", "3");
      },
-     undo, 0},
+     undo, 0, kKeepsMembers},
     {"redo of an isolate",
      [] {
          two_layers();
          run("voklayer_isolate", "3");
          undo();
      },
-     redo, 0},
+     redo, 0, kKeepsMembers},
     {"show all",
      [] {
          two_layers();
          run("voklayer_hide", "3");
      },
-     [] { run("voklayer_showall"); }, 1},
-    {"rename", [] { build_scene(); }, [] { run("voklayer_rename", "3", "Wings and tail"); }, 3},
+     [] { run("voklayer_showall"); }, 1, kKeepsMembers},
+    {"rename", [] { build_scene(); }, [] { run("voklayer_rename", "3", "Wings and tail"); }, 3,
+     kKeepsMembers},
     {"rename to nothing",
      [] {
          build_scene();
          run("voklayer_rename", "3", "Wings and tail");
      },
-     [] { run("voklayer_rename", "3", ""); }, 3},
+     [] { run("voklayer_rename", "3", ""); }, 3, kKeepsMembers},
     {"undo of a rename",
      [] {
          build_scene();
          run("voklayer_rename", "3", "Wings and tail");
      },
-     undo, 1},
+     undo, 1, kKeepsMembers},
     {"redo of a rename",
      [] {
          build_scene();
          run("voklayer_rename", "3", "Wings and tail");
          undo();
      },
-     redo, 1},
-    {"selection marks on", two_layers, [] { run("voklayer_selectionmarks", "1"); }, 1},
-    {"lock", two_layers, [] { run("voklayer_lock", "3", "1"); }, 2},
+     redo, 1, kKeepsMembers},
+    {"selection marks on", two_layers, [] { run("voklayer_selectionmarks", "1"); }, 1, kKeepsMembers},
+    {"lock", two_layers, [] { run("voklayer_lock", "3", "1"); }, 2, kKeepsMembers},
     {"unlock",
      [] {
          two_layers();
          run("voklayer_lock", "3", "1");
      },
-     [] { run("voklayer_lock", "3", "0"); }, 1},
+     [] { run("voklayer_lock", "3", "0"); }, 1, kKeepsMembers},
     {"undo of a lock",
      [] {
          two_layers();
          run("voklayer_lock", "3", "1");
      },
-     undo, 1},
+     undo, 1, kKeepsMembers},
     {"redo of a lock",
      [] {
          two_layers();
          run("voklayer_lock", "3", "1");
          undo();
      },
-     redo, 1},
+     redo, 1, kKeepsMembers},
     {"destruction of a lock",
      [] {
          two_layers();
          run("voklayer_lock", "3", "1");
      },
-     [] { hostsim::undo_history().clear(); }, 0},
+     [] { hostsim::undo_history().clear(); }, 0, kKeepsMembers},
     {"a selection change with a layer locked",
      [] {
          two_layers();
          run("voklayer_lock", "5", "1");
      },
-     [] { select(top_level_objects()); }, 0},
+     [] { select(top_level_objects()); }, 0, kKeepsMembers},
     {"save a layer state",
      [] {
          two_layers();
          run("voklayer_hide", "3");
      },
-     [] { run("voklayer_savestate", "Review"); }, 2},
+     [] { run("voklayer_savestate", "Review"); }, 2, kKeepsMembers},
     {"restore a layer state",
      [] {
          two_layers();
@@ -357,7 +366,7 @@ const Operation kOperations[] = {
          run("voklayer_show", "3");
          run("voklayer_lock", "5", "0");
      },
-     [] { run("voklayer_restorestate", "Review"); }, 2},
+     [] { run("voklayer_restorestate", "Review"); }, 2, kKeepsMembers},
     {"undo of a restored layer state",
      [] {
          two_layers();
@@ -368,7 +377,7 @@ const Operation kOperations[] = {
          run("voklayer_lock", "5", "0");
          run("voklayer_restorestate", "Review");
      },
-     undo, 1},
+     undo, 1, kKeepsMembers},
     {"redo of a restored layer state",
      [] {
          two_layers();
@@ -378,7 +387,7 @@ const Operation kOperations[] = {
          run("voklayer_restorestate", "Review");
          undo();
      },
-     redo, 1},
+     redo, 1, kKeepsMembers},
     {"destruction of a restored layer state",
      [] {
          two_layers();
@@ -387,32 +396,32 @@ const Operation kOperations[] = {
          run("voklayer_lock", "5", "0");
          run("voklayer_restorestate", "Review");
      },
-     [] { hostsim::undo_history().clear(); }, 0},
+     [] { hostsim::undo_history().clear(); }, 0, kKeepsMembers},
     {"delete a layer state",
      [] {
          two_layers();
          run("voklayer_savestate", "Review");
      },
-     [] { run("voklayer_deletestate", "Review"); }, 2},
+     [] { run("voklayer_deletestate", "Review"); }, 2, kKeepsMembers},
     {"undo of a deleted layer state",
      [] {
          two_layers();
          run("voklayer_savestate", "Review");
          run("voklayer_deletestate", "Review");
      },
-     undo, 1},
+     undo, 1, kKeepsMembers},
     {"isolate the selection's layers",
      [] {
          two_layers();
          select(top_level_objects());
      },
-     [] { run("voklayer_isolateselection"); }, 1},
+     [] { run("voklayer_isolateselection"); }, 1, kKeepsMembers},
     {"selection change with the marks on",
      [] {
          two_layers();
          run("voklayer_selectionmarks", "1");
      },
-     [] { select({}); }, 1},
+     [] { select({}); }, 1, kKeepsMembers},
 };
 
 struct DataText {
@@ -513,13 +522,39 @@ void read_moved_message(const std::string &message, int &moved, int &layer) {
     layer = std::stoi(message.substr(at + middle.size()));
 }
 
+using Members = std::vector<std::vector<ObjectId>>;
+
+// The members of every layer, each layer's sorted; none when there is no table (none is made).
+Members members() {
+    Members layers;
+    if (const LayerTable *table = existing_instance()) {
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            layers.emplace_back();
+            for (const LayerNode *node = table->head(layer); node != nullptr; node = node->next)
+                layers.back().push_back(hostsim::id_of_handle(node->object));
+            std::sort(layers.back().begin(), layers.back().end());
+        }
+    }
+    return layers;
+}
+
 // Empty when the run did what operation.partial asks of it; failed says whether
-// the armed allocation failed.
-std::string check_partial_result(const Operation &operation, bool failed) {
+// the armed allocation failed; before holds the members from before the operation.
+std::string check_partial_result(const Operation &operation, bool failed, const Members &before) {
     const LayerTable *table = get_instance();
     if (table == nullptr)
         return {};
     std::string problems;
+    if ((operation.partial & kKeepsMembers) != 0) {
+        const Members after = members();
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            const std::size_t had = layer < static_cast<int>(before.size()) ? before[layer].size() : 0;
+            const std::size_t has = layer < static_cast<int>(after.size()) ? after[layer].size() : 0;
+            if (had != has || (had > 0 && before[layer] != after[layer]))
+                problems += "layer " + std::to_string(layer) + " held " + std::to_string(had) +
+                            " members, now " + std::to_string(has) + "; ";
+        }
+    }
     if ((operation.partial & kMovedCountsOnlyWhatMoved) != 0) {
         int moved = -1;
         int layer = -1;
@@ -576,6 +611,7 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
     const std::size_t live_before = failing_allocator::live_plugin_blocks();
     operation.setup();
     const std::map<ObjectId, DataText> before = data_texts();
+    const Members members_before = members();
 
     hostsim::clear_call_counts();
     failing_allocator::arm(nth);
@@ -599,7 +635,7 @@ bool run_failing(const Operation &operation, std::size_t nth, std::size_t &alloc
         (operation.partial & kRestoresTexts) != 0 ? std::string() : check_data_texts(before);
     if (!data.empty())
         problems += where + data + "\n";
-    const std::string partial = check_partial_result(operation, failed);
+    const std::string partial = check_partial_result(operation, failed, members_before);
     if (!partial.empty())
         problems += where + partial + "\n";
     if (!failed)
@@ -676,7 +712,7 @@ int initialise_in_child(std::size_t nth) {
         status = 2;
     }
     const hostsim::HostRecords &records = hostsim::session().records;
-    if (records.commands.size() != 19 || records.menu.size() != 1) {
+    if (records.commands.size() != 20 || records.menu.size() != 1) {
         std::fprintf(stderr, "allocation %zu failing: %zu commands and %zu menu entries\n", nth,
                      records.commands.size(), records.menu.size());
         status = 2;

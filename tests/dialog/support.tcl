@@ -243,6 +243,106 @@ proc press_every_button {} {
     return $wrong
 }
 
+# --- Layout ----------------------------------------------------------------------------------
+#
+# Where the parts of the dialog sit, whatever its layout: every widget shown lies inside the
+# window and inside the widget that lays it out, and no two widgets laid out by the same grid or
+# pack overlap. Written for Tcl 8.4 too (old_tk.test runs it with the newer commands hidden).
+
+# The widgets shown under w, w first, depth first; other toplevels (menus, pop-downs) are left out.
+proc shown_widgets {w} {
+    if {![winfo ismapped $w]} {
+        return {}
+    }
+    set found [list $w]
+    foreach child [winfo children $w] {
+        if {[winfo toplevel $child] eq [winfo toplevel $w]} {
+            set found [concat $found [shown_widgets $child]]
+        }
+    }
+    return $found
+}
+
+# A widget's box on the screen: left top right bottom.
+proc screen_box {w} {
+    set x [winfo rootx $w]
+    set y [winfo rooty $w]
+    list $x $y [expr {$x + [winfo width $w]}] [expr {$y + [winfo height $w]}]
+}
+
+proc box_inside {inner outer} {
+    foreach {l t r b} $inner break
+    foreach {ol ot or ob} $outer break
+    expr {$l >= $ol && $t >= $ot && $r <= $or && $b <= $ob}
+}
+
+proc boxes_overlap {one other} {
+    foreach {l t r b} $one break
+    foreach {ol ot or ob} $other break
+    expr {$l < $or && $ol < $r && $t < $ob && $ot < $b}
+}
+
+# The widget that lays w out (grid's or pack's -in), or its parent.
+proc layout_master {w} {
+    set manager [winfo manager $w]
+    if {$manager eq "grid" || $manager eq "pack"} {
+        array set info [$manager info $w]
+        return $info(-in)
+    }
+    return [winfo parent $w]
+}
+
+# What is wrong with the layout of the dialog top: one text per fault, none when all is well.
+proc layout_faults {top} {
+    update
+    set faults {}
+    set window [screen_box $top]
+    set widgets [shown_widgets $top]
+    foreach w [lrange $widgets 1 end] {
+        set box [screen_box $w]
+        if {![box_inside $box $window]} {
+            lappend faults "$w {$box} lies outside the window {$window}"
+        }
+        set master [layout_master $w]
+        if {![box_inside $box [screen_box $master]]} {
+            lappend faults "$w {$box} lies outside $master {[screen_box $master]}"
+        }
+    }
+    foreach master $widgets {
+        set laid_out {}
+        foreach slave [concat [grid slaves $master] [pack slaves $master]] {
+            if {[winfo ismapped $slave]} {
+                lappend laid_out $slave
+            }
+        }
+        set count [llength $laid_out]
+        for {set i 0} {$i < $count} {incr i} {
+            set one [lindex $laid_out $i]
+            for {set j [expr {$i + 1}]} {$j < $count} {incr j} {
+                set other [lindex $laid_out $j]
+                if {[boxes_overlap [screen_box $one] [screen_box $other]]} {
+                    lappend faults "$one {[screen_box $one]} overlaps $other {[screen_box $other]}"
+                }
+            }
+        }
+    }
+    return $faults
+}
+
+# The dialog at its fullest: every layer named at length, counted in millions, locked, switched,
+# marked, and saved states to pick from.
+proc fill_dialog {} {
+    for {set i 0} {$i < 10} {incr i} {
+        set ::layer::name($i) "[string repeat "Wings and tail " 6]$i"
+        set ::layer::locked($i) 1
+        set ::layer::state($i) [expr {$i % 2 ? "hidden" : "shown"}]
+        set ::layer::selected($i) 1
+        .layer.frm$i.txtobjs$i configure -text 1234567
+    }
+    set ::layer::states {Before take-off {A much longer name for a saved state of the layers}}
+    update
+}
+
 # --- End -----------------------------------------------------------------------------------
 
 # Ends the run with status 1 when any test failed.

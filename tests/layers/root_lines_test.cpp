@@ -399,7 +399,7 @@ const PutBackCase put_back_cases[] = {
      "title\nby me\n\nnotes\n", "title\nby me\n\nnotes\n\n//layername3 Wings"},
     {"between blank lines that repeat", "head\n\n//layername3 Wings\n\nbody\n\ntail",
      "intro\n\nhead\n\n\nbody\n\ntail", "intro\n\nhead\n\n//layername3 Wings\n\nbody\n\ntail"},
-    {"the text now ends in a line end", "a\n//layername3 X\nb", "a\n", "a\n//layername3 X"},
+    {"the text now ends in a line end", "a\n//layername3 X\nb", "a\n", "a\n//layername3 X\n"},
     {"a last line, the text now ends in a line end", "a\n//layername3 X", "a\n", "a\n//layername3 X\n"},
     {"the line after it gone", "a\n//layername3 X\nb", "a\nc", "a\n//layername3 X\nc"},
     {"the line before it gone", "a\n//layername3 X\nb", "c\nb", "c\n//layername3 X\nb"},

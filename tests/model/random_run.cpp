@@ -3,6 +3,7 @@
 // step and the last operations.
 #include "tests/model/random_run.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "host/plugin_entry.h"
 #include "hostsim/notifications.h"
 #include "hostsim/session.h"
+#include "layers/root_lines.h"
 #include "tests/model/model_comparison.h"
 #include "tests/model/plugin_in_hostsim.h"
 #include "tests/model/reference_model.h"
@@ -58,8 +60,19 @@ const char *const kNames[] = {
     "Wings", "", "  tail\tfin  ", "[exec touch /tmp/x]", "a//dlayer3b", "Wings", "\xc3\xa9l\xc3\xa8ve",
 };
 
+// Names that clean to the same name: with tabs for spaces, or the same first 100 bytes.
 const char *const kStateNames[] = {
-    "Review", " Review\t", "", "[exec touch /tmp/x] $y", "Other",
+    "Review",
+    " Review\t",
+    "",
+    "[exec touch /tmp/x] $y",
+    "Other",
+    "Re\tview",
+    "Re view",
+    "Review of the wings, the tail and the fins before the customer sees them, as agreed on Monday, at ten "
+    "in the morning",
+    "Review of the wings, the tail and the fins before the customer sees them, as agreed on Monday, at ten "
+    "in the afternoon",
 };
 
 const char *const kLayerCommands[] = {
@@ -79,31 +92,40 @@ public:
     std::string step() {
         if (replaces_ && below(50) == 0)
             return replace_scene();
+        // Groups of parts come less often than single objects, so that the scene grows as fast.
         const unsigned pick = below(100);
-        if (pick < 14)
+        if (pick < 9)
             return add_object();
-        if (pick < 19)
+        if (pick < 11)
+            return add_group();
+        if (pick < 16)
             return delete_some();
-        if (pick < 26)
+        if (pick < 23)
             return undo();
-        if (pick < 30)
+        if (pick < 27)
             return redo();
-        if (pick < 38)
+        if (pick < 35)
             return select_some();
-        if (pick < 41)
+        if (pick < 38)
             return set_select_mode();
-        if (pick < 44)
+        if (pick < 41)
             return set_data();
-        if (pick < 46)
+        if (pick < 43)
             return edit_data();
-        if (pick < 48)
+        if (pick < 45)
             return set_type();
-        if (pick < 50)
+        if (pick < 47)
             return set_visible();
-        if (pick < 52)
+        if (pick < 49)
             return toggle_sync();
-        if (pick < 54)
+        if (pick < 51)
             return toggle_use_data();
+        if (pick < 57)
+            return select_and_move(true);
+        if (pick < 60)
+            return select_and_move(false);
+        if (pick < 65)
+            return lock_a_part();
         return command();
     }
 
@@ -139,6 +161,148 @@ private:
         }
         return "add " + std::to_string(object->id) + " under " + std::to_string(parent) + " type " +
                std::to_string(type);
+    }
+
+    // A group of parts: a group (under the world, or now and then under an object) with one to
+    // three children, some with a child of their own, and data texts as add_object gives them.
+    std::string add_group() {
+        hostsim::Scene &scene = hostsim::current_scene();
+        ObjectId parent = scene.world()->id;
+        if (below(4) == 0 && some_object() != 0)
+            parent = some_object();
+        const ObjectId group = add_to(parent, hostsim::kTypeGroup);
+        std::string added = "add group " + std::to_string(group) + " under " + std::to_string(parent) + ":";
+        for (unsigned count = 1 + below(3); count > 0; --count) {
+            const ObjectId part = add_to(group, hostsim::kTypePoly);
+            added += " " + std::to_string(part);
+            if (below(3) == 0)
+                added += " (" + std::to_string(add_to(part, hostsim::kTypePoly)) + ")";
+        }
+        return added;
+    }
+
+    ObjectId add_to(ObjectId parent, int type) {
+        hostsim::Scene &scene = hostsim::current_scene();
+        hostsim::SceneObject *object = scene.add_object(scene.find_in_scene(parent), "o", type);
+        model_.add(object->id, parent, type);
+        if (below(2) == 0) {
+            const char *text = kDataTexts[below(std::size(kDataTexts))];
+            object->set_data(text);
+            model_.set_data(object->id, true, text);
+        }
+        return object->id;
+    }
+
+    // The layer whose list holds the object in the model, or -1.
+    int layer_of(ObjectId id) const {
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            const std::vector<ObjectId> &members = model_.layers()[each];
+            if (std::find(members.begin(), members.end(), id) != members.end())
+                return each;
+        }
+        return -1;
+    }
+
+    bool locked(int layer) const {
+        const ModelObject &root = model_.objects().at(hostsim::current_scene().world()->id);
+        return layer >= 0 && layer_locked(root.has_data ? root.data.c_str() : nullptr, layer);
+    }
+
+    // A random group (an object with children) outside the locked layers, as a user can select
+    // one, or any when there is no such; or a random part (an object below one of the world's
+    // children) in a layer its parent is not in, or any part when there is no such. 0 when there
+    // is none at all.
+    ObjectId some_group_or_part(bool group) {
+        const ObjectId world = hostsim::current_scene().world()->id;
+        std::vector<ObjectId> any;
+        std::vector<ObjectId> wanted;
+        for (ObjectId id : model_.objects_in_scene()) {
+            const ModelObject &object = model_.objects().at(id);
+            if (group ? object.children.empty() : object.parent == world)
+                continue;
+            any.push_back(id);
+            const int layer = layer_of(id);
+            if (group ? !locked(layer) : layer >= 0 && layer != layer_of(object.parent))
+                wanted.push_back(id);
+        }
+        const std::vector<ObjectId> &from = wanted.empty() ? any : wanted;
+        return from.empty() ? 0 : from[below(static_cast<unsigned>(from.size()))];
+    }
+
+    // What a user does to put a group (or one of its parts) on a layer: selects it and moves the
+    // selection, in two operations of their own.
+    std::string select_and_move(bool group) {
+        const ObjectId id = some_group_or_part(group);
+        if (id == 0)
+            return group ? "move a group: none" : "move a part: none";
+        std::string error;
+        hostsim::select_objects({id}, error);
+        model_.select({id});
+        model_.settle();
+        const Argument &argument = kArguments[below(LAYER_COUNT)];
+        run_command("voklayer_move", argument.text, true);
+        model_.move(argument.value);
+        last_moved_ = id;
+        move_depth_ = model_.undo_names().size();
+        return std::string(group ? "move group " : "move part ") + std::to_string(id) + " to " +
+               argument.text;
+    }
+
+    // What a user does to keep parts where they are: locks the layer a part below a group is in,
+    // with the command, or by typing the lock's line into the root's data text (no step); now and
+    // then deletes a lock's line from the text again. Or, having moved a group, types the lock of
+    // the layer it went to and undoes (the undo meets a layer locked since the move), or undoes,
+    // types the lock of the layer it came back to and redoes (the redo meets one too).
+    std::string lock_a_part() {
+        const unsigned how = below(8);
+        if (how == 7)
+            return type_root_lock_line(-1);
+        const std::vector<std::string> undo_names = model_.undo_names();
+        if (how < 4 && !undo_names.empty() && undo_names.size() == move_depth_ &&
+            undo_names.front() == "Move to layer") {
+            const bool undo_first = how == 3;
+            // Each operation's selection changes reach the callbacks before the next one.
+            std::string done;
+            if (undo_first) {
+                done = undo() + ", ";
+                model_.settle();
+            }
+            const int layer = layer_of(last_moved_);
+            done += type_root_lock_line(layer >= 0 ? layer : -2) + ", ";
+            done += undo_first ? redo() : undo();
+            return done;
+        }
+        const int layer = layer_of(some_group_or_part(false));
+        if (layer < 0)
+            return "lock a part's layer: none";
+        if (how < 5)
+            return type_root_lock_line(layer);
+        const std::string text = std::to_string(layer);
+        run_command("voklayer_lock", text, true, "1");
+        model_.lock(layer, true);
+        return "voklayer_lock " + text + " 1";
+    }
+
+    // Types layer's lock line at the end of the root's data text, or (layer -1) deletes the
+    // text's first lock line; nothing for layer -2.
+    std::string type_root_lock_line(int layer) {
+        hostsim::SceneObject *root = hostsim::current_scene().world();
+        const char *const old_text = root->data_block();
+        std::string text = old_text != nullptr ? old_text : "";
+        if (layer >= 0) {
+            text += "\n//layerlock" + std::to_string(layer);
+        } else if (layer == -2) {
+            return "no layer to lock";
+        } else {
+            const std::size_t line = text.find("//layerlock");
+            if (line == std::string::npos)
+                return "no lock line to delete from the root's text";
+            const std::size_t end = text.find('\n', line);
+            text.erase(line, end == std::string::npos ? std::string::npos : end + 1 - line);
+        }
+        root->set_data(text);
+        model_.set_data(root->id, true, text);
+        return "root's text typed: \"" + text + "\"";
     }
 
     std::string replace_scene() {
@@ -225,7 +389,10 @@ private:
         std::string text = old_text != nullptr ? old_text : "";
         const unsigned how = below(3);
         const std::size_t marker = text.find("//dlayer");
-        if (how == 0)
+        if (id == hostsim::current_scene().world()->id && below(4) == 0)
+            // A state line typed by hand, its name not clean: it is found by its clean name.
+            text += "\n//layerstate SHSHSHSHSH L-------L- \tRe\tview  ";
+        else if (how == 0)
             text += "\nchecked by QA";
         else if (how == 1)
             text = "QA " + text;
@@ -365,11 +532,13 @@ private:
     std::mt19937 random_;
     ReferenceModel model_;
     bool replaces_ = false;
+    ObjectId last_moved_ = 0;     // the group or part select_and_move last moved
+    std::size_t move_depth_ = 0;  // the undo history's depth after that move
 };
 
 }  // namespace
 
-std::string run_seed(unsigned seed, Replacing replacing) {
+std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *counts) {
     if (plugin_handlers().size() != 19)
         return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 19";
     QuietOutput quiet;
@@ -399,6 +568,8 @@ std::string run_seed(unsigned seed, Replacing replacing) {
             failure = text;
         }
     }
+    if (counts != nullptr)
+        *counts = run.model().locked_move_counts();
     // Everything the plug-in holds goes, so that a leak checker sees only real
     // leaks.
     AC3DPluginExit();

@@ -10,8 +10,11 @@ namespace model_test {
 // handle reused or not.
 enum class Replacing { kNever, kWorldReused, kFreshWorld };
 
+struct LockedMoveCounts;
+
 // Runs one seed from a fresh host and a cleared plug-in; empty when every step
-// agreed.
-std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever);
+// agreed. counts, when not null, receives how often the run's moves met locked layers.
+std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever,
+                     LockedMoveCounts *counts = nullptr);
 
 }  // namespace model_test

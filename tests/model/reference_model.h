@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "hostsim/scene.h"
+#include "layers/layer_table.h"
 #include "layers/root_lines.h"
 #include "tests/support/root_text_helpers.h"
-#include "layers/layer_table.h"
 
 namespace model_test {
 
@@ -87,6 +87,8 @@ struct ModelStep {
         char previous;  // kDigit: the byte the digit replaced
     };
     std::vector<Assignment> assignments;
+    // kMove: the layers locked when the move was made; its undo and redo move their members
+    std::array<bool, LAYER_COUNT> locked_then{};
     // kSwitches: each layer's members, and the switches and isolation before and after
     std::array<std::vector<ObjectId>, LAYER_COUNT> members;
     std::array<LayerSwitch, LAYER_COUNT> switches_before{};
@@ -103,6 +105,15 @@ struct ModelStep {
     std::array<signed char, LAYER_COUNT> visibility{};  // 1 shown, -1 hidden, 0 left alone
     std::array<bool, LAYER_COUNT> lock_changes{};
     std::array<ModelRootLine, LAYER_COUNT> lock_lines;
+};
+
+// How often a run met the lock rules of a move, so that a run that stops meeting them is noticed.
+struct LockedMoveCounts {
+    int moves = 0;  // moves done (a step made or not)
+    // Moves that left a member of a locked layer below a selected object where it was.
+    int locked_children_kept = 0;
+    // Undos and redos of a move that left a member of a layer locked since where it was.
+    int replays_keeping_locked = 0;
 };
 
 class ReferenceModel {
@@ -143,7 +154,11 @@ public:
     void restore_state(const std::string &typed);
     void delete_state(const std::string &typed);
     void isolate_selection();
-    void register_watcher() { watcher_ = true; }
+    void register_watcher() {
+        if (!watcher_)
+            filter_first_ = filter_;
+        watcher_ = true;
+    }
     void unregister_watcher() { watcher_ = false; }
 
     // After each operation: the selection changes it reported reach the watcher,
@@ -168,6 +183,7 @@ public:
     int select_mode() const { return select_mode_; }
     bool use_data_switch() const { return use_data_; }
     bool sync() const { return sync_; }
+    const LockedMoveCounts &locked_move_counts() const { return locked_move_counts_; }
 
     std::vector<std::string> undo_names() const;
     std::vector<std::string> redo_names() const;
@@ -182,6 +198,9 @@ private:
     // The object (when with_root) and everything below it, parents first,
     // children in order.
     std::vector<ObjectId> preorder(ObjectId root, bool with_root) const;
+    // The selection changed: the callbacks look after the operation (settle), or at once when the
+    // host reports synchronously from inside an undo or a redo.
+    void report();
     bool add_to_selection(ObjectId id);
     void unselect(ObjectId id);
     // The selection becomes the listed objects in the scene, duplicates dropped;
@@ -203,6 +222,9 @@ private:
     void ensure_table();
     bool markers_prove_membership() const { return use_data_ && !marking_pending_; }
     void forget_replaced_scene();
+    // The watcher's look at a selection change: the table forgets a replaced scene, and a world
+    // whose child count changed since its last look is refreshed.
+    void watcher_look();
     void update_labels();
     // Drops the layer's nodes that are not members (not live, or, while the
     // markers prove membership, without the layer's marker); returns the
@@ -230,6 +252,10 @@ private:
     // The root's text as a C string, null when it has none.
     const char *root_text() const;
     bool layer_locked_now(int layer) const { return layer_locked(root_text(), layer); }
+    std::array<bool, LAYER_COUNT> locked_layers_now() const;
+    // What a lock means: every selected member of a layer locked now leaves the selection, in a
+    // table that exists.
+    void keep_locked_out_of_selection();
     // The layer a selected object is a member of, as the plug-in tells it, or -1.
     int membership_of_selected(ObjectId id) const;
     // Unselects the selected members of the marked layers; returns how many.
@@ -244,10 +270,12 @@ private:
     // A show or hide record sets its layer's switch, in a table that exists, and ends an isolation.
     // A move record's undo (forward false) or redo: each object put back where the move found it
     // or left it, in the table of the moment (made if need be), and the bytes the move wrote into
-    // its text taken out or put back, where the text still allows it.
-    void replay_move(const ModelStep &step, bool forward);
-    // One object's text: false when it no longer holds what the other direction left.
-    bool replay_move_text(ObjectId id, const ModelStep::Assignment &noted, bool forward);
+    // its text taken out or put back, where the text still allows it. A member of a layer locked
+    // since the move stays where it is, unless that layer is where the replay puts it.
+    void replay_move(ModelStep &step, bool forward);
+    // One object's text: false when it no longer holds what the other direction left. A redo
+    // that adds the marker again notes what it did (a line added, or a text made), for the undo.
+    bool replay_move_text(ObjectId id, ModelStep::Assignment &noted, bool forward);
     // What writing layer's marker into the object's text would do.
     ModelStep::Assignment classify_marker_write(ObjectId id, int layer) const;
     void assign(int layer, ObjectId object);
@@ -263,6 +291,8 @@ private:
     std::deque<ModelStep> done_;    // back: the next undo
     std::deque<ModelStep> undone_;  // back: the next redo
     int reports_ = 0;
+    bool host_operation_ = false;  // an undo or a redo is under way
+    bool dispatching_ = false;     // the callbacks run from inside one
 
     bool table_exists_ = false;
     std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
@@ -272,12 +302,14 @@ private:
     std::array<LayerSwitch, LAYER_COUNT> switches_{};
     Isolation isolation_;
     bool filter_ = false;            // the locked layers' filter is registered
+    bool filter_first_ = false;      // registered before the watcher: the host calls it first
     unsigned table_generation_ = 0;  // the table's; a replaced scene gives it a new one too
     unsigned generations_ = 0;
     bool watcher_ = false;
     std::array<std::string, LAYER_COUNT> labels_;
     std::vector<std::string> messages_;
     std::vector<std::string> dialogs_;
+    LockedMoveCounts locked_move_counts_;
 };
 
 }  // namespace model_test

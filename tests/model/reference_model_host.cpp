@@ -30,7 +30,7 @@ void ReferenceModel::set_data(ObjectId id, bool has_data, const std::string &tex
 
 void ReferenceModel::select(const std::vector<ObjectId> &ids) {
     replace_selection(ids);
-    ++reports_;  // always reported
+    report();  // always reported
 }
 
 void ReferenceModel::delete_objects(const std::vector<ObjectId> &roots) {
@@ -50,7 +50,7 @@ void ReferenceModel::replace_scene(ObjectId world) {
     objects_[world].type = hostsim::kTypeWorld;
     selection_.clear();
     select_mode_ = 0;
-    ++reports_;  // always reported
+    report();  // always reported
 }
 
 bool ReferenceModel::undo() {
@@ -58,7 +58,9 @@ bool ReferenceModel::undo() {
         return false;
     ModelStep step = std::move(done_.back());
     done_.pop_back();
+    host_operation_ = true;
     undo_step(step);
+    host_operation_ = false;
     undone_.push_back(std::move(step));
     return true;
 }
@@ -68,7 +70,9 @@ bool ReferenceModel::redo() {
         return false;
     ModelStep step = std::move(undone_.back());
     undone_.pop_back();
+    host_operation_ = true;
     redo_step(step);
+    host_operation_ = false;
     done_.push_back(std::move(step));
     trim();
     return true;
@@ -132,12 +136,24 @@ bool ReferenceModel::add_to_selection(ObjectId id) {
     return true;
 }
 
+void ReferenceModel::report() {
+    ++reports_;
+    // Reported at once, from inside an undo or a redo: the watcher looks then (the lock filter
+    // waits for the step's end). The changes its own look makes are reported after it.
+    if (!sync_ || !host_operation_ || dispatching_)
+        return;
+    dispatching_ = true;
+    if (watcher_)
+        watcher_look();
+    dispatching_ = false;
+}
+
 void ReferenceModel::unselect(ObjectId id) {
     auto it = std::find(selection_.begin(), selection_.end(), id);
     if (it == selection_.end())
         return;
     selection_.erase(it);
-    ++reports_;
+    report();
 }
 
 bool ReferenceModel::replace_selection(const std::vector<ObjectId> &ids) {
@@ -182,7 +198,7 @@ void ReferenceModel::perform_delete(ModelStep &step) {
     }
     selection_ = kept;
     if (!step.were_selected.empty())
-        ++reports_;
+        report();
 }
 
 void ReferenceModel::undo_step(ModelStep &step) {
@@ -204,13 +220,13 @@ void ReferenceModel::undo_step(ModelStep &step) {
         for (ObjectId id : step.were_selected)
             changed = add_to_selection(id) || changed;
         if (changed)
-            ++reports_;
+            report();
         return;
     }
     case ModelStep::kSelection:
         step.at_undo = selection_;
         if (replace_selection(step.before))
-            ++reports_;
+            report();
         return;
     case ModelStep::kVisibility:
         restore_switch_state(step, false);
@@ -219,7 +235,7 @@ void ReferenceModel::undo_step(ModelStep &step) {
                 objects_[id].visible = !step.show;
         }
         if (!step.show && replace_selection(step.snapshot))
-            ++reports_;
+            report();
         return;
     case ModelStep::kMove:
         replay_move(step, false);
@@ -232,7 +248,7 @@ void ReferenceModel::undo_step(ModelStep &step) {
         restore_switch_state(step, false);
         apply_switches(step, shown_or_hidden);
         if (replace_selection(step.snapshot))
-            ++reports_;
+            report();
         return;
     }
     case ModelStep::kRename:
@@ -257,7 +273,7 @@ void ReferenceModel::redo_step(ModelStep &step) {
         return;
     case ModelStep::kSelection:
         if (replace_selection(step.at_undo))
-            ++reports_;
+            report();
         return;
     case ModelStep::kVisibility:
         execute_visibility(step);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "layers/root_lines.h"
-#include "tests/support/root_text_helpers.h"
 #include "tests/model/reference_model.h"
 #include "tests/support/marker_rules.h"
+#include "tests/support/root_text_helpers.h"
 
 namespace model_test {
 
@@ -59,26 +59,42 @@ void ReferenceModel::move(int layer) {
     ModelStep step;
     step.kind = ModelStep::kMove;
     step.name = "Move to layer";
-    // An object reached twice is counted twice but noted once.
-    std::set<ObjectId> noted_already;
+    step.locked_then = locked_layers_now();
+    // An object reached twice is counted twice but noted once. A member of a locked layer stays
+    // where it is, not noted, counted apart each time it is reached; its descendants go on their
+    // own account.
+    int kept = 0;
+    bool kept_below = false;
+    std::set<ObjectId> moved_already;
     for (ObjectId selected : selection_) {
         for (ObjectId object : preorder(selected, true)) {
-            ++moved;
-            if (!noted_already.insert(object).second)
+            if (moved_already.count(object) != 0) {
+                ++moved;
                 continue;
+            }
+            const int before = layer_holding(object);
+            if (before >= 0 && before != layer && step.locked_then[before]) {
+                ++kept;
+                kept_below = kept_below || object != selected;
+                continue;
+            }
+            ++moved;
+            moved_already.insert(object);
             step.assignments.push_back(classify_marker_write(object, layer));
-            step.assignments.back().before = layer_holding(object);
+            step.assignments.back().before = before;
             assign(layer, object);
         }
     }
-    // Moved into a locked layer, the objects leave the selection.
-    if (layer_locked_now(layer)) {
-        std::array<bool, LAYER_COUNT> locked{};
-        locked[layer] = true;
-        unselect_members(locked);
-    }
+    // The members of every locked layer leave the selection, those moved into one among them.
+    unselect_members(step.locked_then);
     messages_.push_back("layer : moved " + std::to_string(moved) + " objects to layer " +
                         std::to_string(layer));
+    if (kept > 0)
+        messages_.push_back("layer : " + std::to_string(kept) +
+                            " objects of locked layers left where they are");
+    ++locked_move_counts_.moves;
+    if (kept_below)
+        ++locked_move_counts_.locked_children_kept;
     if (!step.assignments.empty())
         push_step(std::move(step));
     update_labels();
@@ -169,12 +185,17 @@ void ReferenceModel::select_layer(int layer, bool select) {
     }
     for (ObjectId object : members)
         objects_[object].visible = true;
+    if (members.empty())
+        return;
     // The host list is built head first: the last member comes first.
     bool changed = false;
     for (auto it = members.rbegin(); it != members.rend(); ++it)
         changed = add_to_selection(*it) || changed;
     if (changed)
-        ++reports_;
+        report();
+    // The layer is not locked: the rule takes out only members of other locked layers selected
+    // before (while no command had read the root's text since a lock was typed into it).
+    keep_locked_out_of_selection();
 }
 
 void ReferenceModel::isolate(int layer) {
@@ -284,6 +305,9 @@ bool ReferenceModel::replay_root_line(ModelRootLine &line, bool forward) {
         found.bytes == nullptr ? !from_exists : from_exists && std::string(found.bytes, found.length) == from;
     if (!as_left)
         return false;
+    // The undo takes away a text that the latest run forward had to make.
+    if (forward)
+        line.had_root_text = text != nullptr;
     char *result = nullptr;
     if (forward && line.has_new_line) {
         result = with_root_line(text, key, line.new_line.c_str(), line.new_line.size());
@@ -328,6 +352,7 @@ void ReferenceModel::rename(int layer, const std::string &typed) {
 void ReferenceModel::replay_rename(ModelStep &step, bool forward) {
     if (!replay_root_line(step.line, forward))
         messages_.push_back(step.line.left_message);
+    keep_locked_out_of_selection();
 }
 
 int ReferenceModel::membership_of_selected(ObjectId id) const {
@@ -337,6 +362,18 @@ int ReferenceModel::membership_of_selected(ObjectId id) const {
     if (markers_prove_membership() && read_marker(id) != layer)
         return -1;
     return layer;
+}
+
+std::array<bool, LAYER_COUNT> ReferenceModel::locked_layers_now() const {
+    std::array<bool, LAYER_COUNT> locked{};
+    for (int layer = 0; layer < LAYER_COUNT; ++layer)
+        locked[layer] = layer_locked_now(layer);
+    return locked;
+}
+
+void ReferenceModel::keep_locked_out_of_selection() {
+    if (table_exists_)
+        unselect_members(locked_layers_now());
 }
 
 int ReferenceModel::unselect_members(const std::array<bool, LAYER_COUNT> &layers) {
@@ -370,9 +407,12 @@ void ReferenceModel::filter_locked() {
 }
 
 void ReferenceModel::root_text_read() {
+    const bool registered = filter_;
     filter_ = false;
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         filter_ = filter_ || layer_locked_now(layer);
+    if (filter_ && !registered)
+        filter_first_ = !watcher_;
     if (filter_)
         filter_locked();
 }
@@ -409,13 +449,12 @@ void ReferenceModel::replay_lock(ModelStep &step, bool forward) {
     restore_switch_state(step, forward);
     if (!replay_root_line(step.line, forward))
         messages_.push_back(step.line.left_message);
-    if (step.lock && forward && table_exists_) {
-        std::array<bool, LAYER_COUNT> locked{};
-        locked[step.layer] = true;
-        unselect_members(locked);
-    } else if (step.lock && !forward && replace_selection(step.snapshot)) {
-        ++reports_;
-    }
+    // Undone, an unlock's step takes the locked layer's members out of the selection and leaves
+    // the rest of it alone; a lock's step gives back the selection of when it was made, which
+    // the lock had taken its members out of.
+    keep_locked_out_of_selection();
+    if (step.lock && !forward && replace_selection(step.snapshot))
+        report();
 }
 
 void ReferenceModel::save_state(const std::string &typed) {
@@ -526,15 +565,10 @@ void ReferenceModel::replay_state_restore(ModelStep &step, bool forward) {
                 unselect(*it);
         }
     }
-    if (forward) {
-        if (table_exists_) {
-            std::array<bool, LAYER_COUNT> locked{};
-            for (int layer = 0; layer < LAYER_COUNT; ++layer)
-                locked[layer] = layer_locked_now(layer);
-            unselect_members(locked);
-        }
-    } else if (replace_selection(step.snapshot)) {
-        ++reports_;
+    if (forward)
+        keep_locked_out_of_selection();
+    else if (replace_selection(step.snapshot)) {
+        report();
     }
 }
 
@@ -581,25 +615,36 @@ void ReferenceModel::isolate_selection() {
     step.generation = table_generation_;
     restore_switch_state(step, true);
     apply_switches(step, step.switches_after);
+    const bool isolating = step.isolation_after.layer == kSelectionIsolated;
     push_step(std::move(step));
+    // The layers shown now may hold selected members of a locked layer.
+    if (isolating)
+        keep_locked_out_of_selection();
 }
 
 void ReferenceModel::settle() {
-    // The callbacks run again while they change the selection themselves (the filter does).
+    // The callbacks run again while they change the selection themselves (the filter does), in
+    // the order they were registered in.
     for (int round = 0; round < 4 && reports_ > 0; ++round) {
         reports_ = 0;
-        if (watcher_) {
-            if (table_exists_)
-                forget_replaced_scene();
-            const int count = static_cast<int>(objects_[world_].children.size());
-            const bool changed = count != model_last_child_count;
-            model_last_child_count = count;
-            if (changed)
-                refresh();
-        }
-        if (filter_)
+        const bool filter_first = filter_ && filter_first_;
+        if (filter_first)
+            filter_locked();
+        if (watcher_)
+            watcher_look();
+        if (filter_ && !filter_first)
             filter_locked();
     }
+}
+
+void ReferenceModel::watcher_look() {
+    if (table_exists_)
+        forget_replaced_scene();
+    const int count = static_cast<int>(objects_[world_].children.size());
+    const bool changed = count != model_last_child_count;
+    model_last_child_count = count;
+    if (changed)
+        refresh();
 }
 
 void ReferenceModel::make_table_if_none() {
@@ -714,7 +759,7 @@ ModelStep::Assignment ReferenceModel::classify_marker_write(ObjectId id, int lay
     return noted;
 }
 
-bool ReferenceModel::replay_move_text(ObjectId id, const ModelStep::Assignment &noted, bool forward) {
+bool ReferenceModel::replay_move_text(ObjectId id, ModelStep::Assignment &noted, bool forward) {
     ModelObject &object = objects_[id];
     const char digit = static_cast<char>('0' + noted.after);
     const std::size_t marker = object.has_data ? object.data.find("//dlayer") : std::string::npos;
@@ -743,6 +788,7 @@ bool ReferenceModel::replay_move_text(ObjectId id, const ModelStep::Assignment &
         if (forward) {
             if (marker != std::string::npos)
                 return false;
+            noted.change = object.has_data ? MarkerChange::kLineAdded : MarkerChange::kTextMade;
             object.data = marker_rules::written(object.has_data, object.data, noted.after);
             object.has_data = true;
             return true;
@@ -757,17 +803,24 @@ bool ReferenceModel::replay_move_text(ObjectId id, const ModelStep::Assignment &
     }
 }
 
-void ReferenceModel::replay_move(const ModelStep &step, bool forward) {
+void ReferenceModel::replay_move(ModelStep &step, bool forward) {
     // The record acts on the table of the moment, made if there is none.
     make_table_if_none();
+    const std::array<bool, LAYER_COUNT> locked = locked_layers_now();
     int left = 0;
+    int kept = 0;
     const std::size_t count = step.assignments.size();
     for (std::size_t n = 0; n < count; ++n) {
-        const ModelStep::Assignment &noted = step.assignments[forward ? n : count - 1 - n];
+        ModelStep::Assignment &noted = step.assignments[forward ? n : count - 1 - n];
         if (!in_scene(noted.object))
             continue;
         const int target = forward ? noted.after : noted.before;
         const int other = forward ? noted.before : noted.after;
+        const int holding = layer_holding(noted.object);
+        if (holding >= 0 && holding != target && locked[holding] && !step.locked_then[holding]) {
+            ++kept;
+            continue;
+        }
         int layer = target;
         const bool marking = use_data_ && objects_[noted.object].type != kExcluded;
         const auto marked = [this, &noted] {
@@ -798,9 +851,15 @@ void ReferenceModel::replay_move(const ModelStep &step, bool forward) {
         }
         set_membership(layer, noted.object);
     }
+    unselect_members(locked);
     if (left > 0)
         messages_.push_back("layer : " + std::to_string(left) +
                             " objects' data edited since the move left as it is");
+    if (kept > 0) {
+        messages_.push_back("layer : " + std::to_string(kept) +
+                            " objects of locked layers left where they are");
+        ++locked_move_counts_.replays_keeping_locked;
+    }
     update_labels();
 }
 

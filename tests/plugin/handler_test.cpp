@@ -27,8 +27,8 @@ TEST(Handlers, WithoutTheirArgumentDoNothing) {
             with_argument.push_back(command);
     }
     // show, hide, move, usedata, select, deselect, isolate, rename, selectionmarks, lock,
-    // savestate, restorestate, deletestate.
-    ASSERT_EQ(with_argument.size(), 13u);
+    // savestate, restorestate, deletestate, nolayer.
+    ASSERT_EQ(with_argument.size(), 14u);
 
     hostsim::clear_call_counts();
     for (const auto &command : with_argument) {
