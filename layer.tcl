@@ -17,7 +17,8 @@
 #
 # The plug-in talks back in two ways. It configures the count labels directly:
 #     .layer.frm<i>.txtobjs<i> configure -text N
-#     .layer.frmnone.count configure -text N        (the objects in no layer)
+#     .layer.frmnone.count configure -text N        (the objects in no layer; or it sets
+#                                                    ::layer::nolayer, which the panel shows)
 # Closing the panel only withdraws it, so once it has been opened those labels stay valid for
 # as long as the interpreter lives. And it sets variables in ::layer, which the panel follows:
 #     usedata, auto      0 or 1: the use-data switch and the watcher (the two check boxes)
@@ -27,6 +28,7 @@
 #     selected(i)        1 when a selected object is in layer i (kept while the panel is open)
 #     locked(i)          1 when layer i is locked, else 0
 #     states             the names of the saved layer states, a Tcl list in their order
+#     nolayer            how many objects are in no layer
 #     isolated           the isolated layer's number, "selection" when the selection's layers
 #                        are isolated, or empty
 #     message            the text of the plug-in's latest message; the panel empties it before
@@ -725,12 +727,16 @@ proc ::layer::do {action i} {
     }
 }
 
+# An action's word as its result: shown, hidden, selected, saved.
 proc ::layer::past {action} {
     if {$action eq "show"} {
         return shown
     }
     if {$action eq "hide"} {
         return hidden
+    }
+    if {[string match *e $action]} {
+        return ${action}d
     }
     return ${action}ed
 }
@@ -779,6 +785,7 @@ proc ::layer::follow_plugin {} {
     }
     ::layer::trace_scalar states ::layer::states_set
     ::layer::trace_scalar isolated ::layer::isolated_set
+    ::layer::trace_scalar nolayer ::layer::nolayer_set
     foreach name {usedata auto} {
         set command [list ::layer::note_write $name]
         trace remove variable ::layer::$name write $command
@@ -790,6 +797,7 @@ proc ::layer::follow_plugin {} {
         }
     }
     ::layer::show state none
+    ::layer::show_nolayer_count
     ::layer::show_states
     ::layer::show_isolation
 }
@@ -934,6 +942,7 @@ proc ::layer::show_mark {i} {
 proc ::layer::isolated_set {name1 name2 op} {
     if {$op eq "unset"} {
         ::layer::trace_scalar isolated ::layer::isolated_set
+    ::layer::trace_scalar nolayer ::layer::nolayer_set
     }
     ::layer::show_isolation
 }
@@ -1328,6 +1337,22 @@ proc ::layer::offer_nolayer {} {
     set on [::layer::has_nolayer]
     foreach control {state select deselect} {
         ::layer::enable .layer.frmnone.$control $on
+    }
+}
+
+# The count of the objects in no layer, where the plug-in sets it as ::layer::nolayer rather
+# than configuring the label itself.
+proc ::layer::nolayer_set {name1 name2 op} {
+    if {$op eq "unset"} {
+        ::layer::trace_scalar nolayer ::layer::nolayer_set
+    }
+    ::layer::show_nolayer_count
+}
+
+proc ::layer::show_nolayer_count {} {
+    set count [::layer::plain nolayer]
+    if {[winfo exists .layer.frmnone.count] && [string is integer -strict $count]} {
+        .layer.frmnone.count configure -text $count
     }
 }
 

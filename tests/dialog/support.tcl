@@ -49,7 +49,7 @@ proc take_calls {} {
 # A fresh dialog and a fresh plug-in for each test.
 proc fresh {} {
     catch {destroy .layer}
-    foreach name {usedata auto state name selected locked states isolated message edit shown} {
+    foreach name {usedata auto state name selected locked states isolated nolayer message edit shown} {
         catch {unset ::layer::$name}
     }
     set ::calls {}
