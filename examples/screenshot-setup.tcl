@@ -1,9 +1,9 @@
 # The state of the hangar scene shown in the README's picture: the layers read back from the
 # markers and named, the aircraft moved into layer 2, the ground equipment into layer 4 and
 # locked, a layer state saved and picked, the wings and the floor selected (so the rows of layers
-# 1 and 2 are marked) and their layers isolated from the panel, which hides the lamps and the
-# ground equipment and says so; the visiting glider and the notes board stay in no layer. The
-# view looks in through the open doors.
+# 1 and 2 are marked) and their layers isolated from the panel, which hides the lamps, the ground
+# equipment and the objects in no layer (the doors, the notes board, the visiting glider) and
+# says so. The view looks in through the open front.
 proc object {name} {
     lindex [host::find $name] 0
 }
@@ -32,5 +32,5 @@ after 300 {
 set ::hostgui::view::target {0 2.5 3}
 set ::hostgui::view::yaw -0.35
 set ::hostgui::view::pitch 0.25
-set ::hostgui::view::distance 54
+set ::hostgui::view::distance 64
 ::hostgui::view::redraw
