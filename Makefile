@@ -160,7 +160,7 @@ VALGRIND_SCRIPTS := tests/e2e/actions.test tests/e2e/commands.test tests/e2e/con
                     tests/e2e/dialog.test tests/e2e/edits_between.test tests/e2e/entry_points.test \
                     tests/e2e/exit_and_clear.test tests/e2e/gui.test \
                     tests/e2e/host_calls.test tests/e2e/host_questions.test tests/e2e/layer_manager.test \
-                    tests/e2e/locks_and_states.test tests/e2e/marker.test tests/e2e/root_text_rules.test \
+                    tests/e2e/locks_and_states.test tests/e2e/marker.test tests/e2e/no_layer_and_isolation.test tests/e2e/root_text_rules.test \
                     tests/e2e/scene_files.test tests/e2e/scene_replaced.test tests/e2e/shared_prefixes.test \
                     tests/e2e/trace.test tests/e2e/watcher.test \
                     examples/tour.tcl

@@ -68,6 +68,7 @@ struct GeneratedScene {
     std::vector<HostObject *> world_children;
     std::vector<HostObject *> marked;      // in walk order; layer = position % LAYER_COUNT
     std::vector<HostObject *> busy_extra;  // unmarked objects that join kBusyLayer
+    std::vector<HostObject *> all;         // every object, in walk order
 };
 
 GeneratedScene cached;
@@ -100,6 +101,7 @@ const GeneratedScene &scene_of(std::size_t n) {
             cached.busy_extra.push_back(handle);
         }
         object->set_data(text);
+        cached.all.push_back(handle);
         if (object->parent == scene.world())
             cached.world_children.push_back(handle);
         ++position;
@@ -303,15 +305,30 @@ LayerTable &table_with_busy_layer(const GeneratedScene &scene) {
     return table;
 }
 
-// Hides the busy layer of the table make builds, and undoes the hide, timed together.
-void time_hide(benchmark::State &state, LayerTable &(*make)(const GeneratedScene &)) {
+// A table holding nine tenths of the scene: every tenth object in walk order is in no layer, the
+// others spread over the ten layers.
+LayerTable &table_with_a_tenth_outside(const GeneratedScene &scene) {
+    LayerTable &table = fresh_table();
+    for (std::size_t at = 0; at < scene.all.size(); ++at) {
+        if (at % 10 != 9)
+            table.set_membership(static_cast<int>(at / 10 % LAYER_COUNT), scene.all[at]);
+    }
+    return table;
+}
+
+// Hides the busy layer of the table make builds, or (no_layer) the objects in no layer, and undoes
+// the hide, timed together.
+void time_hide(benchmark::State &state, LayerTable &(*make)(const GeneratedScene &), bool no_layer = false) {
     const GeneratedScene &scene = scene_of(static_cast<std::size_t>(state.range(0)));
     LayerTable &table = make(scene);
     select_world_children(scene);
     time_each(
         state, [] { hostsim::undo_history().clear(); },
-        [&table] {
-            table.set_layer_visibility(kBusyLayer, false);
+        [&table, no_layer] {
+            if (no_layer)
+                table.set_no_layer_visibility(false);
+            else
+                table.set_layer_visibility(kBusyLayer, false);
             std::string error;
             hostsim::undo(error);
         });
@@ -325,12 +342,19 @@ void BM_HideLayer(benchmark::State &state) {
     time_hide(state, table_with_busy_layer);
 }
 
+// The objects in no layer, a tenth of the scene, hidden (every object is met by the walk, which
+// leaves out those with a layered object below them) and shown again by the undo.
+void BM_HideNoLayer(benchmark::State &state) {
+    time_hide(state, table_with_a_tenth_outside, true);
+}
+
 // Isolate and show all act on every layer: the busy one and the nine others holding the markers'
 // members. The host performs the step as it is added, so that is timed too; its undo, off the
 // clock, shows everything again, as it was.
 void time_switches_step_on(benchmark::State &state, const GeneratedScene &scene,
-                           const std::function<void(LayerTable &)> &step) {
-    LayerTable &table = table_with_busy_layer(scene);
+                           const std::function<void(LayerTable &)> &step,
+                           LayerTable &(*make)(const GeneratedScene &) = table_with_busy_layer) {
+    LayerTable &table = make(scene);
     select_world_children(scene);
     hostsim::undo_history().clear();
     time_each(
@@ -357,6 +381,14 @@ void time_switches_step(benchmark::State &state, const std::function<void(LayerT
 
 void BM_IsolateLayer(benchmark::State &state) {
     time_switches_step(state, [](LayerTable &table) { table.isolate_layer(kBusyLayer); });
+}
+
+// Isolating a layer of a table that holds nine tenths of the scene: the other nine layers and the
+// tenth in no layer hidden.
+void BM_IsolateLayerNoLayer(benchmark::State &state) {
+    time_switches_step_on(
+        state, scene_of(static_cast<std::size_t>(state.range(0))),
+        [](LayerTable &table) { table.isolate_layer(kBusyLayer); }, table_with_a_tenth_outside);
 }
 
 void BM_ShowAll(benchmark::State &state) {
@@ -595,6 +627,8 @@ const BenchmarkEntry kBenchmarks[] = {
     {"BM_RedoMove", BM_RedoMove},
     {"BM_HideLayer", BM_HideLayer},
     {"BM_IsolateLayer", BM_IsolateLayer},
+    {"BM_HideNoLayer", BM_HideNoLayer},
+    {"BM_IsolateLayerNoLayer", BM_IsolateLayerNoLayer},
     {"BM_ShowAll", BM_ShowAll},
     {"BM_RestoreState", BM_RestoreState},
     {"BM_IsolateSelection", BM_IsolateSelection},

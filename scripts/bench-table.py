@@ -38,7 +38,8 @@ SECTIONS = {
 # The move and its undo and redo together, then the switches (hide, isolate, show all), then the
 # selection (select a layer, the marks of the layers holding it).
 ORDER = ["BM_SceneWalk", "BM_Rebuild", "BM_Refresh", "BM_MoveSelection", "BM_UndoMove", "BM_RedoMove",
-         "BM_HideLayer", "BM_IsolateLayer", "BM_ShowAll", "BM_RestoreState", "BM_IsolateSelection",
+         "BM_HideLayer", "BM_IsolateLayer", "BM_HideNoLayer", "BM_IsolateLayerNoLayer", "BM_ShowAll",
+         "BM_RestoreState", "BM_IsolateSelection",
          "BM_SelectLayer", "BM_SelectionMarks", "BM_LockFilter",
          "BM_WriteAllMarkers", "BM_PurgeDead"]
 
@@ -53,7 +54,9 @@ LINEAR_LIMIT = LINEAR_LIMITS["default"]
 # filter, the restore of a layer state and the isolate of the selection's layers have been held
 # to 15 from the start: the filter unselects scattered objects, one host call each, and its time
 # at the largest size moves with where they lie in memory.
-ROW_LIMITS = {"BM_LockFilter": 15.0, "BM_RestoreState": 15.0, "BM_IsolateSelection": 15.0}
+# The objects in no layer, hidden on their own or by an isolate, are held to 15 from the start too.
+ROW_LIMITS = {"BM_LockFilter": 15.0, "BM_RestoreState": 15.0, "BM_IsolateSelection": 15.0,
+              "BM_HideNoLayer": 15.0, "BM_IsolateLayerNoLayer": 15.0}
 # Rows whose size is the number of state lines in the root text, with the limit on their largest
 # count over the one before. Publishing the dialog's states on a selection change reads the root
 # text once: linear, held to 15 as the filter above, its text spread over many pages.
