@@ -603,7 +603,7 @@ proc ::layer::build_none_row {w} {
     set f $w.frmnone
     ::layer::make frame $f {}
     ::layer::toggle_button $f.state [list ::layer::toggle none]
-    ::layer::make label $f.label {-text "In no layer" -anchor w}
+    ::layer::make label $f.label {-text "No layer" -anchor w}
     ::layer::make label $f.count {-text 0 -width 5 -anchor e}
     ::layer::icon_button $f.select select [list ::layer::do select none] \
         "Add the objects in no layer to the selection"

@@ -130,7 +130,7 @@ proc expected_widgets {themed} {
         .layer.states.restore ${t}Button "Restore" \
         .layer.states.delete ${t}Button "Delete" \
         .layer.frmnone.state Button     "-" \
-        .layer.frmnone.label ${t}Label  "In no layer" \
+        .layer.frmnone.label ${t}Label  "No layer" \
         .layer.frmnone.count ${t}Label  0 \
         .layer.frmnone.select ${t}Button "" \
         .layer.frmnone.deselect ${t}Button ""]
