@@ -1,5 +1,6 @@
 #!/bin/sh
-# A picture of hostsim's window with the layers dialog open over a scene, for the README.
+# A picture of a 1366x768 screen with hostsim's window and the layers panel open beside it on a
+# scene, for the README.
 #   scripts/screenshot.sh OUTPUT.png [SCENE.ac [SETUP.tcl]]
 # Without a scene it builds a small hangar: groups, objects in layers, one layer hidden. With a
 # scene, SETUP.tcl (if given) runs first, to put the scene in the state to be shown.
@@ -73,24 +74,26 @@ layer_dialog
 foreach window {. .layer} {
     $window configure -highlightthickness 1 -highlightbackground #8c8c8c -highlightcolor #8c8c8c
 }
-wm geometry . 1200x680+24+24
 update
-# The dialog beside the window, so that it hides neither the outliner nor the view.
-wm geometry .layer +[expr {24 + 1200 + 16}]+60
+# A laptop's screen: the panel at its opening size on the right, the host's window filling the
+# rest, so that the panel hides neither the outliner nor the view.
+set gap 6
+set panel_width [winfo reqwidth .layer]
+set host_width [expr {[winfo screenwidth .] - $panel_width - 3 * $gap}]
+wm geometry . ${host_width}x[expr {[winfo screenheight .] - 2 * $gap}]+$gap+$gap
+wm geometry .layer +[expr {2 * $gap + $host_width}]+$gap
 # The pointer (the screen's middle at start) would light up whatever button it rests on.
 event generate . <Motion> -warp 1 -x [expr {[winfo screenwidth .] - [winfo rootx .] - 2}] \
     -y [expr {[winfo screenheight .] - [winfo rooty .] - 2}]
 update
 after 400
 update
-set right [expr {[winfo rootx .layer] + [winfo width .layer] + 24}]
-set bottom [expr {max([winfo rooty .] + [winfo height .], [winfo rooty .layer] + [winfo height .layer]) + 24}]
-exec import -window root -crop ${right}x${bottom}+0+0 +repage $::env(SCREENSHOT_OUTPUT)
+exec import -window root $::env(SCREENSHOT_OUTPUT)
 host::quit 0
 TCL
 
 if ! SCREENSHOT_OUTPUT=$output SCREENSHOT_SETUP=$setup HOSTSIM_AUTODIALOGS=1 \
-    xvfb-run -a -s "-screen 0 2600x1000x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
+    xvfb-run -a -s "-screen 0 1366x768x24 -wr" "$hostsim" --gui --script "$script" ${scene:+"$scene"} \
     >/dev/null 2>"$log"; then
     cat "$log" >&2
     exit 1

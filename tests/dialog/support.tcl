@@ -22,7 +22,7 @@ set plugin_commands {
     voklayer_register_callback voklayer_unregister_callback
     voklayer_isolate voklayer_showall voklayer_rename voklayer_selectionmarks
     voklayer_lock voklayer_savestate voklayer_restorestate voklayer_deletestate
-    voklayer_isolateselection
+    voklayer_isolateselection voklayer_nolayer
 }
 
 # Every stand-in appends its own call ("voklayer_move 3") to ::calls.
@@ -49,7 +49,7 @@ proc take_calls {} {
 # A fresh dialog and a fresh plug-in for each test.
 proc fresh {} {
     catch {destroy .layer}
-    foreach name {usedata auto state name selected locked states edit shown} {
+    foreach name {usedata auto state name selected locked states isolated nolayer message edit shown} {
         catch {unset ::layer::$name}
     }
     set ::calls {}
@@ -110,9 +110,10 @@ proc counts {} {
 # --- Every widget and button ----------------------------------------------------------------
 
 # Every widget of the dialog: {path class text}. Themed (ttk) widgets where the Tk has them,
-# classic ones otherwise; the layer switch and lock are classic buttons in either. The saved
-# state's name is a combobox, or in a classic Tk an entry with a menu button listing the saved
-# names. An entry's or combobox's text is what it shows.
+# classic ones otherwise; the visibility and lock toggles are classic buttons in either, whose
+# text is the state their icon shows. The saved state's name is a combobox, or in a classic Tk an
+# entry with a menu button listing the saved names. An entry's or combobox's text is what it
+# shows.
 proc expected_widgets {themed} {
     set t [expr {$themed ? "T" : ""}]
     set expected [list \
@@ -123,10 +124,16 @@ proc expected_widgets {themed} {
         .layer.refresh  ${t}Button      "Refresh from data" \
         .layer.clear    ${t}Button      "Clear layers" \
         .layer.close    ${t}Button      "Close" \
-        .layer.states.label ${t}Label   "Saved state:" \
+        .layer.message  ${t}Label       "" \
+        .layer.states.label ${t}Label   "State:" \
         .layer.states.save ${t}Button   "Save" \
         .layer.states.restore ${t}Button "Restore" \
-        .layer.states.delete ${t}Button "Delete"]
+        .layer.states.delete ${t}Button "Delete" \
+        .layer.frmnone.state Button     "-" \
+        .layer.frmnone.label ${t}Label  "No layer" \
+        .layer.frmnone.count ${t}Label  0 \
+        .layer.frmnone.select ${t}Button "" \
+        .layer.frmnone.deselect ${t}Button ""]
     if {$themed} {
         lappend expected .layer.states.name TCombobox ""
     } else {
@@ -138,11 +145,10 @@ proc expected_widgets {themed} {
             .layer.frm$i.number ${t}Label $i \
             .layer.frm$i.name ${t}Entry "" \
             .layer.frm$i.state Button "-" \
-            .layer.frm$i.lock Button "Unlocked"
-        foreach {name text} {
-            move "Move here" show Show hide Hide isolate Isolate select Select deselect Deselect
-        } {
-            lappend expected .layer.frm$i.$name ${t}Button $text
+            .layer.frm$i.lock Button "Unlocked" \
+            .layer.frm$i.isolate ${t}Button "Isolate"
+        foreach name {move select deselect} {
+            lappend expected .layer.frm$i.$name ${t}Button ""
         }
     }
     return $expected
@@ -174,20 +180,23 @@ proc check_widgets {themed} {
     return $wrong
 }
 
-# Every button and check box, with the one call it must make. The layer switches and locks are
-# unset, so a click shows the layer or locks it; the saved state's name holds what
+# Every button and check box, with the one call it must make. The visibility toggles and locks
+# are unset, so a click shows the layer or locks it; the saved state's name holds what
 # press_every_button types there.
 proc every_button {} {
     set table {}
     for {set i 0} {$i < 10} {incr i} {
         foreach {name command} {
-            move voklayer_move show voklayer_show hide voklayer_hide isolate voklayer_isolate
-            select voklayer_select deselect voklayer_deselect state voklayer_show
+            move voklayer_move isolate voklayer_isolate select voklayer_select
+            deselect voklayer_deselect state voklayer_show
         } {
             lappend table .layer.frm$i.$name [list $command $i]
         }
         lappend table .layer.frm$i.lock [list voklayer_lock $i 1]
     }
+    lappend table .layer.frmnone.state {voklayer_nolayer show} \
+        .layer.frmnone.select {voklayer_nolayer select} \
+        .layer.frmnone.deselect {voklayer_nolayer deselect}
     set state {Before take-off}
     lappend table .layer.states.save [list voklayer_savestate $state] \
         .layer.states.restore [list voklayer_restorestate $state] \
@@ -196,6 +205,27 @@ proc every_button {} {
         .layer.isolatesel voklayer_isolateselection .layer.refresh voklayer_refreshlayerlist \
         .layer.clear voklayer_clear .layer.usedata {voklayer_usedata 1} \
         .layer.auto voklayer_register_callback .layer.close {voklayer_selectionmarks 0}
+    return $table
+}
+
+# Every entry of the rows' menus, with the one call it must make: {row label call}. The locks
+# are unset, so the last entry reads Lock.
+proc every_menu_entry {} {
+    set table {}
+    foreach i {0 5 9} {
+        foreach {label call} [list "Move selection here" [list voklayer_move $i] \
+            Show [list voklayer_show $i] Hide [list voklayer_hide $i] \
+            Isolate [list voklayer_isolate $i] Select [list voklayer_select $i] \
+            Deselect [list voklayer_deselect $i] Lock [list voklayer_lock $i 1]] {
+            lappend table .layer.frm$i $label $call
+        }
+    }
+    foreach {label call} {
+        Show {voklayer_nolayer show} Hide {voklayer_nolayer hide}
+        Select {voklayer_nolayer select} Deselect {voklayer_nolayer deselect}
+    } {
+        lappend table .layer.frmnone $label $call
+    }
     return $table
 }
 
