@@ -93,7 +93,9 @@ public:
             return;
         for (List *item = selection; item != nullptr; item = item->next)
             ++count_;
-        handles_ = static_cast<HostObject **>(std::malloc(count_ * sizeof(HostObject *)));
+        // The array holds handles, so a handle's size is the element size.
+        handles_ = static_cast<HostObject **>(
+            std::malloc(count_ * sizeof handles_[0]));  // NOLINT(bugprone-sizeof-expression)
         if (handles_ == nullptr)
             return;
         std::size_t at = 0;
