@@ -39,7 +39,7 @@ tk-versions: build
 	@scripts/tk-versions.sh
 
 # How the layer actions scale, 1,000 to 1,000,000 objects (about five minutes): the results in
-# build/layer_bench.N.json, the table of times per object and ratios in README.md.
+# build/layer_bench.N.json, the table of times per object and ratios in docs/performance.md.
 # malloc is asked for transparent huge pages: at a million objects the scene spans some 50,000
 # ordinary pages, and the address translation misses would otherwise weigh on the largest size
 # only, which the ratios are there to keep out. The program runs three times and the table takes
@@ -52,16 +52,16 @@ bench: build
 	    GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench --benchmark_out=build/layer_bench.$$run.json \
 	        --benchmark_out_format=json || exit 1; \
 	done
-	@python3 scripts/bench-table.py $(foreach run,$(BENCH_RUNS),build/layer_bench.$(run).json) README.md
+	@python3 scripts/bench-table.py $(foreach run,$(BENCH_RUNS),build/layer_bench.$(run).json) docs/performance.md
 
 # The same actions against a host that keeps no table of its objects (hostsim's --no-handle-table:
 # object_exists searches the scene's tree from the world), 1,000 to 100,000 objects, fewer
 # repetitions at the sizes where a walk turns quadratic (some minutes, one run of the program):
-# build/layer_bench_no_table.json and the second table in README.md.
+# build/layer_bench_no_table.json and the second table in docs/performance.md.
 bench-no-table: build
 	@LAYER_BENCH_NO_HANDLE_TABLE=1 GLIBC_TUNABLES=glibc.malloc.hugetlb=1 build/layer_bench \
 	    --benchmark_out=build/layer_bench_no_table.json --benchmark_out_format=json
-	@python3 scripts/bench-table.py --section no-table build/layer_bench_no_table.json README.md
+	@python3 scripts/bench-table.py --section no-table build/layer_bench_no_table.json docs/performance.md
 
 # The plug-in for 64-bit Windows in the Microsoft C++ ABI, the host's: build-windows/layer.p.
 # A build-windows/ configured with another toolchain (the MinGW build it once held) starts afresh.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Turns layer_bench's JSON results into the README's benchmark table.
+"""Turns layer_bench's JSON results into the benchmark tables of docs/performance.md.
 
-Usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] README.md
+Usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] DOC.md
 
 --section no-table: the results of `make bench-no-table` (hostsim without a handle table); the
 table goes between <!-- bench-no-table:start --> and <!-- bench-no-table:end --> instead.
@@ -10,7 +10,7 @@ Several result files are runs of the program one after another: each benchmark's
 repetition over all of them counts. On a shared machine the largest scene's times move from one
 process to the next (where its memory landed), and noise only ever adds time.
 
-Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of README.md (created with
+Writes, between the lines <!-- bench:start --> and <!-- bench:end --> of DOC.md (created with
 just those two lines when missing), the time per object of each action at each scene size and
 the ratios the actions are held to: 1M over 100k for each (at most 12, or 15 without a handle
 table: linear; the rows of ROW_LIMITS at most their own, shown beside them), Rebuild over SceneWalk at 1M (at most 3: near the floor), the table's heap per
@@ -24,7 +24,7 @@ import json
 import sys
 from pathlib import Path
 
-# The README section each kind of run fills: its markers, the make target that regenerates it
+# The section of the document each kind of run fills: its markers, the make target that regenerates it
 # and what the first line says about how it was measured.
 SECTIONS = {
     "default": ("bench", "make bench",
@@ -193,14 +193,14 @@ def render(context, runs, processes, section):
     return "\n".join(lines)
 
 
-def replace_section(readme_path, table, section):
+def replace_section(doc_path, table, section):
     marker = SECTIONS[section][0]
     start_line, end_line = f"<!-- {marker}:start -->", f"<!-- {marker}:end -->"
-    path = Path(readme_path)
+    path = Path(doc_path)
     text = path.read_text() if path.exists() else f"{start_line}\n{end_line}\n"
     start, end = text.find(start_line), text.find(end_line)
     if start < 0 or end < start:
-        sys.exit(f"bench-table.py: {readme_path} lacks the lines {start_line} and {end_line} in that order")
+        sys.exit(f"bench-table.py: {doc_path} lacks the lines {start_line} and {end_line} in that order")
     head = text[:start + len(start_line)]
     tail = text[end:]
     path.write_text(f"{head}\n{table}\n{tail}")
@@ -226,13 +226,13 @@ def main(argv):
         if section not in SECTIONS:
             sys.exit(f"bench-table.py: no section {section!r}; there are {', '.join(SECTIONS)}")
     if len(argv) < 3:
-        sys.exit("usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] README.md")
-    results, readme = argv[1:-1], argv[-1]
+        sys.exit("usage: bench-table.py [--section no-table] RESULTS.json [RESULTS.json ...] DOC.md")
+    results, doc = argv[1:-1], argv[-1]
     context, runs = fastest_of(results)
     if not runs:
         sys.exit(f"bench-table.py: no benchmark results in {' '.join(results)}")
     table = render(context, runs, len(results), section)
-    replace_section(readme, table, section)
+    replace_section(doc, table, section)
     print(table)
 
 

@@ -39,7 +39,7 @@ project_version=$(sed -n 's/^project(layer VERSION \([0-9][0-9.]*\) .*/\1/p' "$r
 "$root/scripts/check-changelog.sh" "$root/CHANGELOG.md" "$version" ||
     fail "CHANGELOG.md is not the changelog of release $version (above)"
 grep -q "^The current release is version $version\." "$root/README.md" ||
-    fail "README.md does not name $version as the current release (its Releases section)"
+    fail "README.md does not name $version as the current release (its section \"Installing it in the host\")"
 for file in "$linux_build/layer.p" "$windows_build/layer.p" "$root/layer.tcl" "$root/LICENSE"; do
     [ -f "$file" ] || fail "missing: $file"
 done
