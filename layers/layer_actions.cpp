@@ -67,10 +67,17 @@ void LayerTable::move_selection_to_layer(int layer) {
                 ++kept;
                 return;
             }
+            // The object's type, asked once and only when it matters.
+            int type = -1;
+            const auto excluded = [object, &type] {
+                if (type == -1)
+                    type = ac_object_get_type(object);
+                return type == EXCLUDED_OBJECT_TYPE;
+            };
             MarkerChange change{MarkerChange::kNone, '\0'};
             if (!set_membership(layer, object)) {
                 complete = false;
-            } else if (use_data_ && ac_object_get_type(object) != EXCLUDED_OBJECT_TYPE) {
+            } else if (use_data_ && !excluded()) {
                 change = record_marker(object, ac_object_get_data(object), layer);
                 if (change.kind == MarkerChange::kNoMemory) {
                     complete = false;
@@ -79,6 +86,8 @@ void LayerTable::move_selection_to_layer(int layer) {
             }
             node = index.find(object);
             const int after = node != nullptr ? static_cast<int>(node->layer) : -1;
+            if (changes_outside(before, after) && !excluded())
+                count_outside(before, after);
             if (after == layer) {
                 ++moved;
                 node->visited = 1;

@@ -132,13 +132,20 @@ int LayerTable::membership_of_selected(HostObject *object) const {
     return node->layer;
 }
 
+void LayerTable::count_outside(int before, int after) {
+    if (!changes_outside(before, after))
+        return;
+    if (after < 0)
+        ++no_layer_count_;
+    else if (no_layer_count_ > 0)
+        --no_layer_count_;
+}
+
 bool LayerTable::set_membership(int layer, HostObject *object) {
     LayerNode *node = index.find(object);
     if (layer < 0) {
-        if (node != nullptr) {
+        if (node != nullptr)
             remove_node(node->layer, node);
-            ++no_layer_count_;
-        }
         return true;
     }
     if (node == nullptr) {
@@ -152,7 +159,6 @@ bool LayerTable::set_membership(int layer, HostObject *object) {
         node->object = object;
         index.insert(node);
         append(layer, node);
-        no_layer_count_ -= no_layer_count_ > 0 ? 1 : 0;
     } else if (node->layer != layer) {
         // A member has one node whichever layer holds it: moving relinks it at the new tail,
         // which needs no memory and so cannot fail half-way.

@@ -96,8 +96,13 @@ public:
     int member_count(int layer) const { return member_counts[layer]; }
     int total_members() const;
     // How many objects of the scene are in no layer (excluded ones left out), as of the last walk
-    // of the whole scene, kept up to date by the steps since.
+    // of the whole scene, kept up to date by the moves since.
     int no_layer_count() const { return no_layer_count_; }
+    // A step moved an object of a type not excluded from layer before to layer after (-1: no
+    // layer): the count of the objects in no layer follows. (The caller asks the object's type,
+    // once, only when changes_outside says it matters.)
+    void count_outside(int before, int after);
+    static bool changes_outside(int before, int after) { return (before < 0) != (after < 0); }
     // Removes every node whose object is not a member any more (see take_census).
     void purge_dead();
     // Empties every layer; the switch stays as it is. Needs no memory.

@@ -204,9 +204,16 @@ void LayerMoveUndoable::replay(bool forward) {
             continue;
         }
         int layer = target;
+        // The object's type, asked once and only when it matters.
+        int type = -1;
+        const auto excluded = [&moved, &type] {
+            if (type == -1)
+                type = ac_object_get_type(moved.object);
+            return type == EXCLUDED_OBJECT_TYPE;
+        };
         // While the switch is on, the marker is the membership: the object ends in the layer its
         // text names.
-        const bool marking = table->use_data() && ac_object_get_type(moved.object) != EXCLUDED_OBJECT_TYPE;
+        const bool marking = table->use_data() && !excluded();
         if (moved.change != MarkerChange::kNone) {
             const TextOutcome outcome = replay_text(moved, forward);
             left += outcome == TextOutcome::kLeft ? 1 : 0;
@@ -224,7 +231,11 @@ void LayerMoveUndoable::replay(bool forward) {
                 ++left;
             }
         }
+        const int was = table->layer_of(moved.object);
         complete = table->set_membership(layer, moved.object) && complete;
+        const int is = table->layer_of(moved.object);
+        if (LayerTable::changes_outside(was, is) && !excluded())
+            table->count_outside(was, is);
     }
     if (table != nullptr)
         unselect_locked_members(*table, locked);
