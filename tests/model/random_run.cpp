@@ -279,7 +279,7 @@ private:
             return type_root_lock_line(layer);
         const std::string text = std::to_string(layer);
         run_command("voklayer_lock", text, true, "1");
-        model_.lock(layer, true);
+        model_.lock(text, "1");
         return "voklayer_lock " + text + " 1";
     }
 
@@ -467,7 +467,7 @@ private:
         const Argument &argument = kArguments[below(std::size(kArguments))];
         if (pick < 2) {
             run_command("voklayer_isolate", argument.text, true);
-            model_.isolate(argument.value);
+            model_.isolate(argument.text);
             return std::string("voklayer_isolate ") + argument.text;
         }
         if (pick < 3) {
@@ -478,13 +478,13 @@ private:
         if (pick < 4) {
             const char *name = kNames[below(std::size(kNames))];
             run_command("voklayer_rename", argument.text, true, name);
-            model_.rename(argument.value, name);
+            model_.rename(argument.text, name);
             return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
         }
         if (pick < 6) {
             const char *on = below(3) == 0 ? "0" : "1";
             run_command("voklayer_lock", argument.text, true, on);
-            model_.lock(argument.value, on[0] == '1');
+            model_.lock(argument.text, on);
             return std::string("voklayer_lock ") + argument.text + " " + on;
         }
         if (pick < 9) {
@@ -539,8 +539,8 @@ private:
 }  // namespace
 
 std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *counts) {
-    if (plugin_handlers().size() != 19)
-        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 19";
+    if (plugin_handlers().size() != 20)
+        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 20";
     QuietOutput quiet;
     hostsim::reset_session();
     hostsim::HostOptions options;
