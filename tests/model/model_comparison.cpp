@@ -103,4 +103,12 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
     return {};
 }
 
+std::string compare_no_layer_count(const ReferenceModel &model) {
+    const LayerTable *table = get_instance();
+    if (table == nullptr || table->no_layer_count() == model.objects_in_no_layer())
+        return {};
+    return "the plug-in counts " + std::to_string(table->no_layer_count()) + " objects in no layer, model " +
+           std::to_string(model.objects_in_no_layer());
+}
+
 }  // namespace model_test

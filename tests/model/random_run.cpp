@@ -153,6 +153,12 @@ public:
     }
 
     const ReferenceModel &model() const { return model_; }
+    // The step just done was voklayer_refreshlayerlist (asked once: the next step starts afresh).
+    bool refreshed() {
+        const bool refreshed = refreshed_;
+        refreshed_ = false;
+        return refreshed;
+    }
     void settle() { model_.settle(); }
 
 private:
@@ -599,6 +605,7 @@ private:
                                        : "voklayer_unregister_callback";
         run_command(name, "", false);
         perform_in_model(name, 0);
+        refreshed_ = pick < 14;
         return name;
     }
 
@@ -677,8 +684,9 @@ private:
     ReferenceModel model_;
     bool replaces_ = false;
     std::deque<std::function<std::string()>> planned_;  // the rest of a chain, done first
-    ObjectId last_moved_ = 0;                           // the group or part select_and_move last moved
-    std::size_t move_depth_ = 0;                        // the undo history's depth after that move
+    bool refreshed_ = false;
+    ObjectId last_moved_ = 0;     // the group or part select_and_move last moved
+    std::size_t move_depth_ = 0;  // the undo history's depth after that move
 };
 
 }  // namespace
@@ -706,6 +714,8 @@ std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *count
         run.settle();
         read_labels(labels);
         failure = compare(run.model(), labels);
+        if (failure.empty() && run.refreshed())
+            failure = compare_no_layer_count(run.model());
         if (!failure.empty()) {
             std::string text = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
                                failure + "\n  the last operations, oldest first:";

@@ -215,6 +215,8 @@ public:
     std::vector<std::string> redo_names() const;
     // Objects in the scene's tree, the world excluded, in no particular order.
     std::vector<ObjectId> objects_in_scene() const;
+    // How many objects of the scene no layer holds, the excluded type left out.
+    int objects_in_no_layer() const;
 
 private:
     // --- The host's rules (reference_model_host.cpp)

@@ -101,6 +101,13 @@ std::vector<ObjectId> ReferenceModel::objects_in_scene() const {
     return ids;
 }
 
+int ReferenceModel::objects_in_no_layer() const {
+    int count = 0;
+    for (ObjectId id : objects_in_scene())
+        count += objects_.at(id).type != kExcluded && layer_holding(id) < 0 ? 1 : 0;
+    return count;
+}
+
 bool ReferenceModel::in_scene(ObjectId id) const {
     auto it = objects_.find(id);
     return it != objects_.end() && it->second.in_scene;
