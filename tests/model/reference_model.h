@@ -128,11 +128,13 @@ struct SwitchCounts {
     int no_layer_steps = 0;       // Show or Hide objects in no layer made a step
     int no_layer_selections = 0;  // voklayer_nolayer select or deselect met some
     int no_layer_refused = 0;     // voklayer_nolayer with no action of its own
-    int kept_above_layers = 0;    // hides that kept an object in no layer with a layered part
-    int chained_isolates = 0;     // isolates made while isolated
-    int restores_of_chains = 0;   // restores of an isolation made of two isolates or more
-    int bad_arguments = 0;        // a layer or an on/off refused
-    int markers_followed = 0;     // refreshes that turned the use-data switch on
+    // walks for a hide (Isolate, Hide objects in no layer) that left out an object in no layer: one
+    // above a layer's object, or (Isolate selected) at or below a selected one
+    int kept_above_layers = 0;
+    int chained_isolates = 0;    // isolates made while isolated
+    int restores_of_chains = 0;  // restores of an isolation made of two isolates or more
+    int bad_arguments = 0;       // a layer or an on/off refused
+    int markers_followed = 0;    // refreshes that turned the use-data switch on
 };
 
 class ReferenceModel {
