@@ -85,10 +85,30 @@ std::string compare(const ReferenceModel &model, const std::array<std::string, L
                    std::to_string(static_cast<int>(table->layer_switch(layer))) + ", model " +
                    std::to_string(static_cast<int>(model.switches()[layer]));
     }
-    if (table->isolation().layer != model.isolation().layer)
-        return "isolated layer " + std::to_string(table->isolation().layer) + ", model " +
+    if (table->layer_switch(kNoLayer) != model.switches()[kNoLayer])
+        return "the switch of the objects in no layer is " +
+               std::to_string(static_cast<int>(table->layer_switch(kNoLayer))) + ", model " +
+               std::to_string(static_cast<int>(model.switches()[kNoLayer]));
+    const Isolation &isolation = table->isolation();
+    if (isolation.layer != model.isolation().layer)
+        return "isolated layer " + std::to_string(isolation.layer) + ", model " +
                std::to_string(model.isolation().layer);
+    // What a restore gives back: the switches from before the chain, what the isolation showed and hid.
+    for (int each = 0; each < kSwitchCount; ++each) {
+        if (isolation.switches_before[each] != model.isolation().switches_before[each] ||
+            isolation.showed[each] != model.isolation().showed[each] ||
+            isolation.hid[each] != model.isolation().hid[each])
+            return "the isolation's switch " + std::to_string(each) + " differs from the model's";
+    }
     return {};
+}
+
+std::string compare_no_layer_count(const ReferenceModel &model) {
+    const LayerTable *table = get_instance();
+    if (table == nullptr || table->no_layer_count() == model.objects_in_no_layer())
+        return {};
+    return "the plug-in counts " + std::to_string(table->no_layer_count()) + " objects in no layer, model " +
+           std::to_string(model.objects_in_no_layer());
 }
 
 }  // namespace model_test

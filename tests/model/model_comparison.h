@@ -16,4 +16,8 @@ std::string join_ids(const std::vector<ObjectId> &ids);
 // Empty when the plug-in and the host agree with the model; else what differs.
 std::string compare(const ReferenceModel &model, const std::array<std::string, LAYER_COUNT> &labels);
 
+// Right after a refresh, which walks the whole scene: empty when the plug-in counts as many objects
+// in no layer as the model holds.
+std::string compare_no_layer_count(const ReferenceModel &model);
+
 }  // namespace model_test

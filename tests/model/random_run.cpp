@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ const Argument kArguments[] = {
     {"-99999999999", INT_MIN},
 };
 
+// What the commands beyond the first ten are given for a layer besides those: texts that read as a
+// layer only when nothing but blanks and leading zeros stand around one digit.
+const char *const kStrictLayers[] = {"007", " 3 ", "\t5\n", "00", "+3", "", "1.0", "0x3", "3 4", "010"};
+
+// What voklayer_lock and voklayer_selectionmarks are given for on or off.
+const char *const kOnOff[] = {"1", "0", "yes", "No", "TRUE", "false", " on ", "OFF", "2", "maybe", "", "-1"};
+
+// voklayer_nolayer's actions, and texts that are none (the action is read as it is typed).
+const char *const kNoLayerActions[] = {"show", "hide", "select", "deselect", "Show", " hide", "toggle", ""};
+
 const char *const kDataTexts[] = {
     "",          "plain",     "//dlayer3",           "notes\n//dlayer7",   "x//dlayer",
     "//dlayerQ", "//dlayer/", "a//dlayer1//dlayer2", "\xe9//dlayer5 tail", "//dlaye/dlayer",
@@ -90,6 +101,12 @@ public:
     // Performs one random operation on the host (and so the plug-in) and on the
     // model; returns what it did.
     std::string step() {
+        // A chain of operations planned by an earlier step goes on first, one operation a step.
+        if (!planned_.empty()) {
+            const auto next = planned_.front();
+            planned_.pop_front();
+            return next();
+        }
         if (replaces_ && below(50) == 0)
             return replace_scene();
         // Groups of parts come less often than single objects, so that the scene grows as fast.
@@ -126,12 +143,142 @@ public:
             return select_and_move(false);
         if (pick < 65)
             return lock_a_part();
+        if (pick < 67)
+            return layer_a_part_of_unlayered_group();
+        if (pick < 71)
+            return no_layer_command();
+        if (pick < 73)
+            return plan_isolation_chain();
         return command();
     }
 
     const ReferenceModel &model() const { return model_; }
+    // The step just done was voklayer_refreshlayerlist (asked once: the next step starts afresh).
+    bool refreshed() {
+        const bool refreshed = refreshed_;
+        refreshed_ = false;
+        return refreshed;
+    }
     void settle() { model_.settle(); }
 
+private:
+    // --- The objects in no layer, chained isolations, and the commands' strict arguments
+
+    // voklayer_nolayer with one of its actions, or now and then one that is none.
+    std::string no_layer_command() {
+        const char *action = kNoLayerActions[below(10) == 0 ? 4 + below(4) : below(4)];
+        run_command("voklayer_nolayer", action, true);
+        model_.no_layer(action);
+        return std::string("voklayer_nolayer {") + action + "}";
+    }
+
+    // A layer with members in the model, other than not; -1 when there is none.
+    int layer_with_members(int other = -1) {
+        std::vector<int> layers;
+        for (int each = 0; each < LAYER_COUNT; ++each) {
+            if (each != other && !model_.layers()[each].empty())
+                layers.push_back(each);
+        }
+        return layers.empty() ? -1 : layers[below(static_cast<unsigned>(layers.size()))];
+    }
+
+    std::string isolate(const std::string &text) {
+        run_command("voklayer_isolate", text, true);
+        model_.isolate(text);
+        return "voklayer_isolate {" + text + "}";
+    }
+
+    std::string isolate_selection() {
+        run_command("voklayer_isolateselection", "", false);
+        model_.isolate_selection();
+        return "voklayer_isolateselection";
+    }
+
+    // Selects a member of some layer, or (none) nothing, as a user does before Isolate selected.
+    std::string select_a_member(bool none) {
+        std::vector<ObjectId> ids;
+        const int layer = layer_with_members();
+        if (!none && layer >= 0) {
+            const std::vector<ObjectId> &members = model_.layers()[layer];
+            const ObjectId id = members[below(static_cast<unsigned>(members.size()))];
+            // The layers may still hold objects of a scene replaced since.
+            const auto object = model_.objects().find(id);
+            if (object != model_.objects().end() && object->second.in_scene)
+                ids.push_back(id);
+        }
+        std::string error;
+        hostsim::select_objects(ids, error);
+        model_.select(ids);
+        return with_ids("select", ids);
+    }
+
+    // Isolations made while isolated, and their way back, one operation a step: isolate A, B and
+    // B again; isolate A, the selection's layers and those again (whatever is selected then);
+    // the selection's layers, A and A again. A layer is now and then typed with blanks or zeros.
+    std::string plan_isolation_chain() {
+        const int first = layer_with_members();
+        if (first < 0)
+            return "isolation chain: no layer with members";
+        const int second = layer_with_members(first);
+        const auto typed = [this](int layer) {
+            const std::string digit = std::to_string(layer);
+            const unsigned how = below(6);
+            return how == 0 ? " " + digit : how == 1 ? "0" + digit : digit;
+        };
+        const unsigned kind = below(3);
+        if (kind == 0 && second >= 0) {
+            const std::string b = typed(second);
+            planned_.push_back([this, b] { return isolate(b); });
+            planned_.push_back([this, b] { return isolate(b); });
+            return isolate(typed(first)) + " (a chain of three)";
+        }
+        if (kind == 1) {
+            planned_.push_back([this] { return select_a_member(false); });
+            planned_.push_back([this] { return isolate_selection(); });
+            const bool none = below(3) == 0;
+            planned_.push_back([this, none] { return select_a_member(none); });
+            planned_.push_back([this] { return isolate_selection(); });
+            return isolate(typed(first)) + " (then the selection's layers, twice)";
+        }
+        const std::string a = typed(first);
+        planned_.push_back([this] { return isolate_selection(); });
+        planned_.push_back([this, a] { return isolate(a); });
+        planned_.push_back([this, a] { return isolate(a); });
+        return select_a_member(false) + " (then the selection's layers, a layer twice)";
+    }
+
+    // A group in no layer gets a part in a layer: the user selects a part of a group no layer
+    // holds and moves it, so that the group has a descendant in a layer while in none itself.
+    std::string layer_a_part_of_unlayered_group() {
+        std::vector<ObjectId> parts;
+        for (ObjectId id : model_.objects_in_scene()) {
+            const ModelObject &object = model_.objects().at(id);
+            if (object.children.empty() || layer_of(id) >= 0 || object.type == kExcluded)
+                continue;
+            for (ObjectId child : object.children)
+                parts.push_back(child);
+        }
+        if (parts.empty())
+            return "layer a part of a group in no layer: none";
+        const ObjectId id = parts[below(static_cast<unsigned>(parts.size()))];
+        std::string error;
+        hostsim::select_objects({id}, error);
+        model_.select({id});
+        model_.settle();
+        const std::string layer = std::to_string(below(LAYER_COUNT));
+        run_command("voklayer_move", layer, true);
+        model_.move(layer[0] - '0');
+        return "move part " + std::to_string(id) + " of a group in no layer to " + layer;
+    }
+
+    // A layer's text for the commands beyond the first ten: mostly as the first ten take them,
+    // now and then one of the strict ones.
+    const char *strict_layer_text() {
+        return below(4) == 0 ? kStrictLayers[below(std::size(kStrictLayers))]
+                             : kArguments[below(std::size(kArguments))].text;
+    }
+
+public:
 private:
     unsigned below(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
 
@@ -279,7 +426,7 @@ private:
             return type_root_lock_line(layer);
         const std::string text = std::to_string(layer);
         run_command("voklayer_lock", text, true, "1");
-        model_.lock(layer, true);
+        model_.lock(text, "1");
         return "voklayer_lock " + text + " 1";
     }
 
@@ -458,18 +605,16 @@ private:
                                        : "voklayer_unregister_callback";
         run_command(name, "", false);
         perform_in_model(name, 0);
+        refreshed_ = pick < 14;
         return name;
     }
 
     // Isolate (twice as often: its second run on a layer restores), show all, rename, lock (twice
     // as often, locking more often than not), the layer states, isolating the selection's layers.
     std::string layer_manager_command(unsigned pick) {
-        const Argument &argument = kArguments[below(std::size(kArguments))];
-        if (pick < 2) {
-            run_command("voklayer_isolate", argument.text, true);
-            model_.isolate(argument.value);
-            return std::string("voklayer_isolate ") + argument.text;
-        }
+        const std::string layer = strict_layer_text();
+        if (pick < 2)
+            return isolate(layer);
         if (pick < 3) {
             run_command("voklayer_showall", "", false);
             model_.show_all();
@@ -477,15 +622,16 @@ private:
         }
         if (pick < 4) {
             const char *name = kNames[below(std::size(kNames))];
-            run_command("voklayer_rename", argument.text, true, name);
-            model_.rename(argument.value, name);
-            return std::string("voklayer_rename ") + argument.text + " {" + name + "}";
+            run_command("voklayer_rename", layer, true, name);
+            model_.rename(layer, name);
+            return "voklayer_rename {" + layer + "} {" + name + "}";
         }
         if (pick < 6) {
-            const char *on = below(3) == 0 ? "0" : "1";
-            run_command("voklayer_lock", argument.text, true, on);
-            model_.lock(argument.value, on[0] == '1');
-            return std::string("voklayer_lock ") + argument.text + " " + on;
+            // Locking more often than not; now and then a word that is neither on nor off.
+            const char *on = below(4) == 0 ? kOnOff[below(std::size(kOnOff))] : below(3) == 0 ? "0" : "1";
+            run_command("voklayer_lock", layer, true, on);
+            model_.lock(layer, on);
+            return "voklayer_lock {" + layer + "} {" + on + "}";
         }
         if (pick < 9) {
             const char *state = kStateNames[below(std::size(kStateNames))];
@@ -501,9 +647,14 @@ private:
                 model_.delete_state(state);
             return std::string(command) + " {" + state + "}";
         }
-        run_command("voklayer_isolateselection", "", false);
-        model_.isolate_selection();
-        return "voklayer_isolateselection";
+        if (pick == 9 && below(4) == 0) {
+            // The dialog's selection marks, turned off or given what is neither on nor off.
+            const char *on = below(2) == 0 ? kOnOff[8 + below(4)] : kOnOff[1 + 2 * below(4)];
+            run_command("voklayer_selectionmarks", on, true);
+            model_.selection_marks_off(on);
+            return std::string("voklayer_selectionmarks {") + on + "}";
+        }
+        return isolate_selection();
     }
 
     void perform_in_model(const std::string &name, int argument) {
@@ -532,15 +683,18 @@ private:
     std::mt19937 random_;
     ReferenceModel model_;
     bool replaces_ = false;
+    std::deque<std::function<std::string()>> planned_;  // the rest of a chain, done first
+    bool refreshed_ = false;
     ObjectId last_moved_ = 0;     // the group or part select_and_move last moved
     std::size_t move_depth_ = 0;  // the undo history's depth after that move
 };
 
 }  // namespace
 
-std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *counts) {
-    if (plugin_handlers().size() != 19)
-        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 19";
+std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *counts,
+                     SwitchCounts *switch_counts) {
+    if (plugin_handlers().size() != 20)
+        return "the plug-in registered " + std::to_string(plugin_handlers().size()) + " commands, not 20";
     QuietOutput quiet;
     hostsim::reset_session();
     hostsim::HostOptions options;
@@ -560,6 +714,8 @@ std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *count
         run.settle();
         read_labels(labels);
         failure = compare(run.model(), labels);
+        if (failure.empty() && run.refreshed())
+            failure = compare_no_layer_count(run.model());
         if (!failure.empty()) {
             std::string text = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
                                failure + "\n  the last operations, oldest first:";
@@ -570,6 +726,8 @@ std::string run_seed(unsigned seed, Replacing replacing, LockedMoveCounts *count
     }
     if (counts != nullptr)
         *counts = run.model().locked_move_counts();
+    if (switch_counts != nullptr)
+        *switch_counts = run.model().switch_counts();
     // Everything the plug-in holds goes, so that a leak checker sees only real
     // leaks.
     AC3DPluginExit();

@@ -11,10 +11,12 @@ namespace model_test {
 enum class Replacing { kNever, kWorldReused, kFreshWorld };
 
 struct LockedMoveCounts;
+struct SwitchCounts;
 
 // Runs one seed from a fresh host and a cleared plug-in; empty when every step
-// agreed. counts, when not null, receives how often the run's moves met locked layers.
+// agreed. counts, when not null, receives how often the run's moves met locked layers;
+// switch_counts, how often it met the objects in no layer, chained isolations and strict arguments.
 std::string run_seed(unsigned seed, Replacing replacing = Replacing::kNever,
-                     LockedMoveCounts *counts = nullptr);
+                     LockedMoveCounts *counts = nullptr, SwitchCounts *switch_counts = nullptr);
 
 }  // namespace model_test

@@ -72,7 +72,8 @@ struct ModelStep {
     // kSelection
     std::vector<ObjectId> before;
     std::vector<ObjectId> at_undo;
-    // kVisibility: the record's own list (the layer's live members, last first)
+    // kVisibility: the record's own list (the layer's live members, last first, or the objects in
+    // no layer), and its layer (kNoLayer for those)
     std::vector<ObjectId> objects;
     bool show = false;
     int layer = 0;
@@ -89,12 +90,18 @@ struct ModelStep {
     std::vector<Assignment> assignments;
     // kMove: the layers locked when the move was made; its undo and redo move their members
     std::array<bool, LAYER_COUNT> locked_then{};
-    // kSwitches: each layer's members, and the switches and isolation before and after
-    std::array<std::vector<ObjectId>, LAYER_COUNT> members;
-    std::array<LayerSwitch, LAYER_COUNT> switches_before{};
-    std::array<LayerSwitch, LAYER_COUNT> switches_after{};
+    // kSwitches: each layer's members and (at kNoLayer) the objects in no layer it may show or
+    // hide, the switches and isolation before and after, and the switches whose objects it shows
+    // or hides (touched)
+    std::array<std::vector<ObjectId>, kSwitchCount> members;
+    std::array<LayerSwitch, kSwitchCount> switches_before{};
+    std::array<LayerSwitch, kSwitchCount> switches_after{};
+    std::array<bool, kSwitchCount> touched{};
     Isolation isolation_before;
     Isolation isolation_after;
+    // How many isolates made the isolation before and after (for the counts only)
+    int chain_before = 0;
+    int chain_after = 0;
     // kVisibility and kSwitches: the table they were made in, the only one they give switches to
     unsigned generation = 0;
     // kRename (a name, or a layer state saved or deleted) and kLock: the line it changes
@@ -114,6 +121,20 @@ struct LockedMoveCounts {
     int locked_children_kept = 0;
     // Undos and redos of a move that left a member of a layer locked since where it was.
     int replays_keeping_locked = 0;
+};
+
+// How often a run met the objects in no layer, chained isolations and the strict arguments.
+struct SwitchCounts {
+    int no_layer_steps = 0;       // Show or Hide objects in no layer made a step
+    int no_layer_selections = 0;  // voklayer_nolayer select or deselect met some
+    int no_layer_refused = 0;     // voklayer_nolayer with no action of its own
+    // walks for a hide (Isolate, Hide objects in no layer) that left out an object in no layer: one
+    // above a layer's object, or (Isolate selected) at or below a selected one
+    int kept_above_layers = 0;
+    int chained_isolates = 0;    // isolates made while isolated
+    int restores_of_chains = 0;  // restores of an isolation made of two isolates or more
+    int bad_arguments = 0;       // a layer or an on/off refused
+    int markers_followed = 0;    // refreshes that turned the use-data switch on
 };
 
 class ReferenceModel {
@@ -140,16 +161,22 @@ public:
 
     void show_or_hide(int layer, bool show);
     void move(int layer);
+    // voklayer_usedata: the switch, and the user's choice that refreshes respect.
     void use_data(int flag);
     void refresh();
     void clear();
     void select_layer(int layer, bool select);
-    // voklayer_isolate: the layer alone shown, or, isolated already, the others' switches back.
-    void isolate(int layer);
+    // voklayer_isolate: the layer alone shown, or, isolated already, the view from before back. The
+    // commands beyond the first ten take their arguments' texts and check them strictly.
+    void isolate(const std::string &layer_text);
     void show_all();
     // voklayer_rename, with the plug-in's own text functions for the names (tested on their own).
-    void rename(int layer, const std::string &typed);
-    void lock(int layer, bool on);
+    void rename(const std::string &layer_text, const std::string &typed);
+    void lock(const std::string &layer_text, const std::string &on_text);
+    // voklayer_selectionmarks, turned off or given no on or off: no more than its checks.
+    void selection_marks_off(const std::string &on_text);
+    // voklayer_nolayer: the objects in no layer shown, hidden, selected or deselected.
+    void no_layer(const std::string &action);
     void save_state(const std::string &typed);
     void restore_state(const std::string &typed);
     void delete_state(const std::string &typed);
@@ -172,7 +199,7 @@ public:
     const std::map<ObjectId, ModelObject> &objects() const { return objects_; }
     const std::vector<ObjectId> &selection() const { return selection_; }
     const std::array<std::vector<ObjectId>, LAYER_COUNT> &layers() const { return layers_; }
-    const std::array<LayerSwitch, LAYER_COUNT> &switches() const { return switches_; }
+    const std::array<LayerSwitch, kSwitchCount> &switches() const { return switches_; }
     const Isolation &isolation() const { return isolation_; }
     bool table_exists() const { return table_exists_; }
     bool watcher() const { return watcher_; }
@@ -184,11 +211,14 @@ public:
     bool use_data_switch() const { return use_data_; }
     bool sync() const { return sync_; }
     const LockedMoveCounts &locked_move_counts() const { return locked_move_counts_; }
+    const SwitchCounts &switch_counts() const { return switch_counts_; }
 
     std::vector<std::string> undo_names() const;
     std::vector<std::string> redo_names() const;
     // Objects in the scene's tree, the world excluded, in no particular order.
     std::vector<ObjectId> objects_in_scene() const;
+    // How many objects of the scene no layer holds, the excluded type left out.
+    int objects_in_no_layer() const;
 
 private:
     // --- The host's rules (reference_model_host.cpp)
@@ -217,6 +247,24 @@ private:
     // --- The plug-in's layers (reference_model_plugin.cpp)
 
     static bool is_layer(int layer) { return layer >= 0 && layer < LAYER_COUNT; }
+    // The strict conversions: false (and the user told) when the text is not one.
+    bool layer_argument(const std::string &text, int *layer);
+    bool on_off_argument(const std::string &text, bool *on);
+    // The use-data switch set (on: every live member's marker written when it was off).
+    void set_use_data(bool on);
+    // The objects in no layer as a walk of the scene meets them (parents first), held: the objects
+    // the layers' lists held when the walk began. hideable: only those without a descendant held
+    // by a layer or below a kept object; kept objects and all below them are never taken.
+    std::vector<ObjectId> no_layer_objects(bool hideable, const std::vector<ObjectId> &kept = {}) const;
+    // One census of every layer, with the objects in no layer met on the way (see
+    // no_layer_objects), into step.members.
+    void collect_switch_members(ModelStep &step, bool hideable, const std::vector<ObjectId> &kept = {});
+    // An isolation's step: what restores it, or what isolates (shown: the switches to show).
+    void restore_isolation(ModelStep &step);
+    void isolate_switches(ModelStep &step, int what, const std::array<bool, kSwitchCount> &shown);
+    // A switches step performed: its touched switches' objects shown or hidden as after says; undone
+    // (forward false): those whose switch it changed, as before says.
+    void apply_switches(const ModelStep &step, bool forward);
     // A command fetches the table: made if there is none, and emptied when, with the switch
     // off, its members are all gone (the scene may have been replaced).
     void ensure_table();
@@ -234,9 +282,6 @@ private:
     int layer_holding(ObjectId object) const;
     // What an undo record does to a member: no marker written; -1 takes it out.
     void set_membership(int layer, ObjectId object);
-    // A switches step's work: members hidden (and unselected) or shown as the switches say, then the
-    // switches and the isolation set, in a table that exists.
-    void apply_switches(const ModelStep &step, const std::array<LayerSwitch, LAYER_COUNT> &switches);
     // A show, hide or switches step gives the table it was made in its switches and isolation from
     // before it, or (after) those it made.
     void restore_switch_state(const ModelStep &step, bool after);
@@ -298,9 +343,11 @@ private:
     std::array<std::vector<ObjectId>, LAYER_COUNT> layers_;
     bool use_data_ = false;
     bool marking_pending_ = false;
-    ObjectId table_world_ = 0;  // the world the table last saw; 0 for a new table
-    std::array<LayerSwitch, LAYER_COUNT> switches_{};
+    bool user_turned_off_ = false;  // voklayer_usedata 0: refreshes leave the switch off
+    ObjectId table_world_ = 0;      // the world the table last saw; 0 for a new table
+    std::array<LayerSwitch, kSwitchCount> switches_{};
     Isolation isolation_;
+    int isolation_chain_ = 0;        // the isolates that made the isolation in force (for the counts)
     bool filter_ = false;            // the locked layers' filter is registered
     bool filter_first_ = false;      // registered before the watcher: the host calls it first
     unsigned table_generation_ = 0;  // the table's; a replaced scene gives it a new one too
@@ -310,6 +357,7 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::string> dialogs_;
     LockedMoveCounts locked_move_counts_;
+    SwitchCounts switch_counts_;
 };
 
 }  // namespace model_test

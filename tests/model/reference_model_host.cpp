@@ -101,6 +101,13 @@ std::vector<ObjectId> ReferenceModel::objects_in_scene() const {
     return ids;
 }
 
+int ReferenceModel::objects_in_no_layer() const {
+    int count = 0;
+    for (ObjectId id : objects_in_scene())
+        count += objects_.at(id).type != kExcluded && layer_holding(id) < 0 ? 1 : 0;
+    return count;
+}
+
 bool ReferenceModel::in_scene(ObjectId id) const {
     auto it = objects_.find(id);
     return it != objects_.end() && it->second.in_scene;
@@ -230,8 +237,9 @@ void ReferenceModel::undo_step(ModelStep &step) {
         return;
     case ModelStep::kVisibility:
         restore_switch_state(step, false);
+        // A show of a shown layer (or a hide of a hidden one) leaves its objects as they are.
         for (ObjectId id : step.objects) {
-            if (!objects_[id].freed)
+            if (!objects_[id].freed && step.switches_before[step.layer] != step.switches_after[step.layer])
                 objects_[id].visible = !step.show;
         }
         if (!step.show && replace_selection(step.snapshot))
@@ -240,17 +248,12 @@ void ReferenceModel::undo_step(ModelStep &step) {
     case ModelStep::kMove:
         replay_move(step, false);
         return;
-    case ModelStep::kSwitches: {
-        std::array<LayerSwitch, LAYER_COUNT> shown_or_hidden{};
-        for (int each = 0; each < LAYER_COUNT; ++each)
-            shown_or_hidden[each] = step.switches_before[each] == LayerSwitch::kHidden ? LayerSwitch::kHidden
-                                                                                       : LayerSwitch::kShown;
+    case ModelStep::kSwitches:
         restore_switch_state(step, false);
-        apply_switches(step, shown_or_hidden);
+        apply_switches(step, false);
         if (replace_selection(step.snapshot))
             report();
         return;
-    }
     case ModelStep::kRename:
         replay_rename(step, false);
         root_text_changed_by_step();
@@ -283,7 +286,7 @@ void ReferenceModel::redo_step(ModelStep &step) {
         return;
     case ModelStep::kSwitches:
         restore_switch_state(step, true);
-        apply_switches(step, step.switches_after);
+        apply_switches(step, true);
         return;
     case ModelStep::kRename:
         replay_rename(step, true);

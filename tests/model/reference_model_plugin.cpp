@@ -1,7 +1,9 @@
 // The reference model's plug-in half: the layers and their table, the commands, the use-data
 // switch and the markers, the layers' switches and isolation, the names, and the watcher.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -102,7 +104,12 @@ void ReferenceModel::move(int layer) {
 
 void ReferenceModel::use_data(int flag) {
     ensure_table();
-    const bool on = flag != 0;
+    user_turned_off_ = flag == 0;
+    set_use_data(flag != 0);
+    update_labels();
+}
+
+void ReferenceModel::set_use_data(bool on) {
     if (!on && markers_prove_membership()) {
         // Turned off, a live node without its marker was never a member.
         for (auto &members : layers_) {
@@ -131,7 +138,6 @@ void ReferenceModel::use_data(int flag) {
         }
         marking_pending_ = false;
     }
-    update_labels();
 }
 
 void ReferenceModel::refresh() {
@@ -143,10 +149,18 @@ void ReferenceModel::refresh() {
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             walk_members(layer);
     }
+    int marked = 0;
     for (ObjectId object : preorder(world_, false)) {
         const int layer = read_marker(object);
-        if (is_layer(layer))
+        if (is_layer(layer)) {
             assign(layer, object);
+            marked += objects_[object].type != kExcluded ? 1 : 0;
+        }
+    }
+    // Layers read from markers are kept by markers, unless the user said otherwise.
+    if (marked > 0 && !use_data_ && !user_turned_off_) {
+        set_use_data(true);
+        ++switch_counts_.markers_followed;
     }
     update_labels();
     root_text_read();
@@ -158,9 +172,11 @@ void ReferenceModel::clear() {
         members.clear();
     use_data_ = false;
     marking_pending_ = false;
+    user_turned_off_ = false;
     table_world_ = 0;
     switches_.fill(LayerSwitch::kUnset);
     isolation_ = Isolation();
+    isolation_chain_ = 0;
     watcher_ = false;
 }
 
@@ -193,49 +209,137 @@ void ReferenceModel::select_layer(int layer, bool select) {
         changed = add_to_selection(*it) || changed;
     if (changed)
         report();
+    // Selected, its members are shown.
+    switches_[layer] = LayerSwitch::kShown;
     // The layer is not locked: the rule takes out only members of other locked layers selected
     // before (while no command had read the root's text since a lock was typed into it).
     keep_locked_out_of_selection();
 }
 
-void ReferenceModel::isolate(int layer) {
-    ensure_table();
-    if (!is_layer(layer))
+void ReferenceModel::isolate(const std::string &layer_text) {
+    int layer = 0;
+    if (!layer_argument(layer_text, &layer))
         return;
+    ensure_table();
     ModelStep step;
     step.kind = ModelStep::kSwitches;
-    for (int each = 0; each < LAYER_COUNT; ++each)
-        step.members[each] = walk_members(each);
-    if (step.members[layer].empty())
-        return;
-    step.switches_before = switches_;
-    step.switches_after = switches_;
-    step.switches_after[layer] = LayerSwitch::kShown;
-    step.isolation_before = isolation_;
+    collect_switch_members(step, true);
     if (isolation_.layer == layer) {
         step.name = "Restore layers";
-        for (int each = 0; each < LAYER_COUNT; ++each) {
-            if (each == layer)
-                continue;
-            if (isolation_.switches_before[each] == LayerSwitch::kHidden)
-                step.switches_after[each] = LayerSwitch::kHidden;
-            else if (switches_[each] == LayerSwitch::kHidden)
-                step.switches_after[each] = LayerSwitch::kShown;
-        }
+        restore_isolation(step);
     } else {
+        if (step.members[layer].empty())
+            return;
         step.name = "Isolate layer";
-        step.isolation_after.layer = layer;
-        for (int each = 0; each < LAYER_COUNT; ++each) {
-            step.isolation_after.switches_before[each] = switches_[each];
-            if (each != layer && !step.members[each].empty())
-                step.switches_after[each] = LayerSwitch::kHidden;
-        }
+        std::array<bool, kSwitchCount> shown{};
+        shown[layer] = true;
+        isolate_switches(step, layer, shown);
     }
     step.snapshot = selection_;
     step.generation = table_generation_;
     restore_switch_state(step, true);
-    apply_switches(step, step.switches_after);
+    apply_switches(step, true);
     push_step(std::move(step));
+}
+
+std::vector<ObjectId> ReferenceModel::no_layer_objects(bool hideable,
+                                                       const std::vector<ObjectId> &kept) const {
+    const auto held = [this](ObjectId id) { return layer_holding(id) >= 0; };
+    const auto is_kept = [&kept](ObjectId id) {
+        return std::find(kept.begin(), kept.end(), id) != kept.end();
+    };
+    // Whether the object or one below it is held by a layer or kept: never hidden, nor one above.
+    std::map<ObjectId, bool> layered_or_kept;
+    const auto below_world = preorder(world_, false);
+    for (auto it = below_world.rbegin(); it != below_world.rend(); ++it) {
+        bool any = held(*it) || is_kept(*it);
+        for (ObjectId child : objects_.at(*it).children)
+            any = any || layered_or_kept[child];
+        layered_or_kept[*it] = any;
+    }
+    // The objects below a kept one.
+    std::set<ObjectId> under_kept;
+    for (ObjectId id : below_world) {
+        if (is_kept(id) || under_kept.count(objects_.at(id).parent) != 0)
+            under_kept.insert(id);
+    }
+    std::vector<ObjectId> found;
+    for (ObjectId id : below_world) {
+        if (held(id) || objects_.at(id).type == kExcluded || under_kept.count(id) != 0)
+            continue;
+        if (hideable && layered_or_kept[id])
+            continue;
+        found.push_back(id);
+    }
+    return found;
+}
+
+void ReferenceModel::collect_switch_members(ModelStep &step, bool hideable,
+                                            const std::vector<ObjectId> &kept) {
+    // The walk meets the objects before the census drops any node.
+    step.members[kNoLayer] = no_layer_objects(hideable, kept);
+    for (int each = 0; each < LAYER_COUNT; ++each)
+        step.members[each] = walk_members(each);
+    if (hideable) {
+        const std::vector<ObjectId> all = no_layer_objects(false, kept);
+        if (all.size() > step.members[kNoLayer].size())
+            ++switch_counts_.kept_above_layers;
+    }
+}
+
+void ReferenceModel::restore_isolation(ModelStep &step) {
+    // What the isolation showed stays shown; what it (or an earlier isolate of its chain) showed
+    // or hid gets back its switch from before the first isolate; the rest keeps its own.
+    step.switches_before = switches_;
+    step.switches_after = switches_;
+    step.isolation_before = isolation_;
+    step.isolation_after = Isolation();
+    for (int each = 0; each < kSwitchCount; ++each) {
+        const bool showed = isolation_.showed[each];
+        const bool hid = isolation_.hid[each];
+        if (showed)
+            step.switches_after[each] = LayerSwitch::kShown;
+        else if (hid)
+            step.switches_after[each] = isolation_.switches_before[each] == LayerSwitch::kHidden
+                                            ? LayerSwitch::kHidden
+                                            : LayerSwitch::kShown;
+        step.touched[each] = (showed || hid) && !step.members[each].empty();
+    }
+    if (isolation_chain_ >= 2)
+        ++switch_counts_.restores_of_chains;
+    step.chain_before = isolation_chain_;
+    step.chain_after = 0;
+}
+
+void ReferenceModel::isolate_switches(ModelStep &step, int what,
+                                      const std::array<bool, kSwitchCount> &shown) {
+    const Isolation &earlier = isolation_;
+    const bool chained = earlier.layer >= 0;
+    step.switches_before = switches_;
+    step.switches_after = switches_;
+    step.isolation_before = isolation_;
+    Isolation &isolation = step.isolation_after;
+    isolation = Isolation();
+    isolation.layer = what;
+    for (int each = 0; each < kSwitchCount; ++each) {
+        isolation.switches_before[each] = chained ? earlier.switches_before[each] : switches_[each];
+        const bool has_objects = !step.members[each].empty();
+        if (shown[each]) {
+            step.switches_after[each] = LayerSwitch::kShown;
+            isolation.showed[each] = true;
+            step.touched[each] = has_objects;
+        } else if (has_objects) {
+            step.switches_after[each] = LayerSwitch::kHidden;
+            isolation.hid[each] = true;
+            step.touched[each] = true;
+        } else if (chained && (earlier.showed[each] || earlier.hid[each])) {
+            isolation.hid[each] = true;
+        }
+    }
+    if (chained)
+        ++switch_counts_.chained_isolates;
+    step.chain_before = isolation_chain_;
+    step.chain_after = chained ? isolation_chain_ + 1 : 1;
 }
 
 void ReferenceModel::show_all() {
@@ -243,21 +347,126 @@ void ReferenceModel::show_all() {
     ModelStep step;
     step.kind = ModelStep::kSwitches;
     step.name = "Show all layers";
+    collect_switch_members(step, false);
     bool any = false;
-    for (int each = 0; each < LAYER_COUNT; ++each) {
-        step.members[each] = walk_members(each);
+    for (int each = 0; each < kSwitchCount; ++each)
         any = any || !step.members[each].empty();
-    }
     if (!any)
         return;
     step.switches_before = switches_;
     step.switches_after.fill(LayerSwitch::kShown);
+    step.touched.fill(true);
     step.isolation_before = isolation_;
     step.snapshot = selection_;
     step.generation = table_generation_;
     restore_switch_state(step, true);
-    apply_switches(step, step.switches_after);
+    apply_switches(step, true);
     push_step(std::move(step));
+}
+
+void ReferenceModel::no_layer(const std::string &action) {
+    const bool show = action == "show";
+    const bool hide = action == "hide";
+    const bool select = action == "select";
+    if (!show && !hide && !select && action != "deselect") {
+        messages_.push_back("layer : not an action on the objects in no layer: " + action +
+                            " (show, hide, select or deselect)");
+        ++switch_counts_.no_layer_refused;
+        return;
+    }
+    ensure_table();
+    if (!show && !hide) {
+        ModelStep step;
+        step.kind = ModelStep::kSelection;
+        step.name = "change selection";
+        step.before = selection_;
+        push_step(std::move(step));
+        const std::vector<ObjectId> objects = no_layer_objects(false);
+        if (objects.empty())
+            return;
+        ++switch_counts_.no_layer_selections;
+        if (!select) {
+            for (ObjectId object : objects)
+                unselect(object);
+            return;
+        }
+        for (ObjectId object : objects)
+            objects_[object].visible = true;
+        // The host list is built head first: the last met comes first.
+        bool changed = false;
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            changed = add_to_selection(*it) || changed;
+        if (changed)
+            report();
+        switches_[kNoLayer] = LayerSwitch::kShown;
+        return;
+    }
+    std::vector<ObjectId> objects = no_layer_objects(hide);
+    if (objects.empty())
+        return;
+    if (hide && no_layer_objects(false).size() > objects.size())
+        ++switch_counts_.kept_above_layers;
+    ++switch_counts_.no_layer_steps;
+    ModelStep step;
+    step.kind = ModelStep::kVisibility;
+    step.name = show ? "Show objects in no layer" : "Hide objects in no layer";
+    step.objects.assign(objects.rbegin(), objects.rend());
+    step.show = show;
+    step.layer = kNoLayer;
+    if (hide)
+        step.snapshot = selection_;
+    step.generation = table_generation_;
+    step.switches_before = switches_;
+    step.isolation_before = isolation_;
+    step.switches_after = switches_;
+    step.switches_after[kNoLayer] = show ? LayerSwitch::kShown : LayerSwitch::kHidden;
+    execute_visibility(step);
+    push_step(std::move(step));
+}
+
+bool ReferenceModel::layer_argument(const std::string &text, int *layer) {
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    const std::size_t last = text.find_last_not_of(" \t\n\v\f\r");
+    const std::string word =
+        first == std::string::npos ? std::string() : text.substr(first, last + 1 - first);
+    const std::size_t digits = word.find_first_not_of("0123456789");
+    const std::size_t significant = word.find_first_not_of('0');
+    const std::string number = significant == std::string::npos ? "0" : word.substr(significant);
+    if (word.empty() || digits != std::string::npos || number.size() != 1) {
+        messages_.push_back("layer : not a layer number: " + text);
+        ++switch_counts_.bad_arguments;
+        return false;
+    }
+    *layer = number[0] - '0';
+    return true;
+}
+
+bool ReferenceModel::on_off_argument(const std::string &text, bool *on) {
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    const std::size_t last = text.find_last_not_of(" \t\n\v\f\r");
+    std::string word = first == std::string::npos ? std::string() : text.substr(first, last + 1 - first);
+    for (char &byte : word)
+        byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+    for (const char *yes : {"1", "yes", "true", "on"}) {
+        if (word == yes) {
+            *on = true;
+            return true;
+        }
+    }
+    for (const char *no : {"0", "no", "false", "off"}) {
+        if (word == no) {
+            *on = false;
+            return true;
+        }
+    }
+    messages_.push_back("layer : not on or off: " + text);
+    ++switch_counts_.bad_arguments;
+    return false;
+}
+
+void ReferenceModel::selection_marks_off(const std::string &on_text) {
+    bool on = false;
+    on_off_argument(on_text, &on);
 }
 
 namespace {
@@ -328,9 +537,12 @@ bool ReferenceModel::replay_root_line(ModelRootLine &line, bool forward) {
     return true;
 }
 
-void ReferenceModel::rename(int layer, const std::string &typed) {
+void ReferenceModel::rename(const std::string &layer_text, const std::string &typed) {
+    int layer = 0;
+    if (!layer_argument(layer_text, &layer))
+        return;
     ensure_table();
-    if (is_layer(layer)) {
+    {
         const std::string name = clean(typed);
         bool changed = false;
         std::free(with_layer_name(root_text(), layer, name.c_str(), &changed));
@@ -421,9 +633,13 @@ void ReferenceModel::root_text_changed_by_step() {
     root_text_read();
 }
 
-void ReferenceModel::lock(int layer, bool on) {
+void ReferenceModel::lock(const std::string &layer_text, const std::string &on_text) {
+    int layer = 0;
+    if (!layer_argument(layer_text, &layer))
+        return;
     ensure_table();
-    if (is_layer(layer) && layer_locked_now(layer) != on) {
+    bool on = false;
+    if (on_off_argument(on_text, &on) && layer_locked_now(layer) != on) {
         ModelStep step;
         step.kind = ModelStep::kLock;
         step.name = on ? "Lock layer" : "Unlock layer";
@@ -464,8 +680,10 @@ void ReferenceModel::save_state(const std::string &typed) {
         messages_.push_back("layer : a layer state needs a name");
     } else {
         std::string line = "//layerstate ";
-        for (LayerSwitch state : switches_)
+        for (int layer = 0; layer < LAYER_COUNT; ++layer) {
+            const LayerSwitch state = switches_[layer];
             line += state == LayerSwitch::kShown ? 'S' : state == LayerSwitch::kHidden ? 'H' : '-';
+        }
         line += ' ';
         for (int layer = 0; layer < LAYER_COUNT; ++layer)
             line += layer_locked_now(layer) ? 'L' : '-';
@@ -555,7 +773,9 @@ void ReferenceModel::replay_state_restore(ModelStep &step, bool forward) {
     if (left > 0)
         messages_.push_back("layer : " + std::to_string(left) + " layer locks edited since left as they are");
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
-        if (step.visibility[layer] == 0)
+        // Undone, only the layers whose switch it changed are shown or hidden again.
+        if (step.visibility[layer] == 0 ||
+            (!forward && step.switches_before[layer] == step.switches_after[layer]))
             continue;
         const bool show = (step.visibility[layer] > 0) == forward;
         // The host list is built head first: the last member comes first.
@@ -574,7 +794,11 @@ void ReferenceModel::replay_state_restore(ModelStep &step, bool forward) {
 
 void ReferenceModel::isolate_selection() {
     ensure_table();
-    std::array<bool, LAYER_COUNT> holds{};
+    ModelStep step;
+    step.kind = ModelStep::kSwitches;
+    // Pressed again, whatever is selected, it gives back the view from before.
+    const bool restoring = isolation_.layer == kSelectionIsolated;
+    std::array<bool, kSwitchCount> holds{};
     bool any = false;
     for (ObjectId id : selection_) {
         const int layer = membership_of_selected(id);
@@ -583,42 +807,25 @@ void ReferenceModel::isolate_selection() {
             any = true;
         }
     }
-    if (!any)
+    if (!restoring && !any)
         return;
-    ModelStep step;
-    step.kind = ModelStep::kSwitches;
-    for (int each = 0; each < LAYER_COUNT; ++each)
-        step.members[each] = walk_members(each);
-    step.switches_before = switches_;
-    step.switches_after = switches_;
-    step.isolation_before = isolation_;
-    if (isolation_.layer == kSelectionIsolated) {
+    if (restoring) {
+        collect_switch_members(step, true);
         step.name = "Restore layers";
-        for (int each = 0; each < LAYER_COUNT; ++each) {
-            if (isolation_.switches_before[each] == LayerSwitch::kHidden)
-                step.switches_after[each] = LayerSwitch::kHidden;
-            else if (switches_[each] == LayerSwitch::kHidden)
-                step.switches_after[each] = LayerSwitch::kShown;
-        }
+        restore_isolation(step);
     } else {
+        // What is isolated is the selection itself: it and all below it stay in view.
+        collect_switch_members(step, true, selection_);
         step.name = "Isolate selected layers";
-        step.isolation_after.layer = kSelectionIsolated;
-        for (int each = 0; each < LAYER_COUNT; ++each) {
-            step.isolation_after.switches_before[each] = switches_[each];
-            if (holds[each])
-                step.switches_after[each] = LayerSwitch::kShown;
-            else if (!step.members[each].empty())
-                step.switches_after[each] = LayerSwitch::kHidden;
-        }
+        isolate_switches(step, kSelectionIsolated, holds);
     }
     step.snapshot = selection_;
     step.generation = table_generation_;
     restore_switch_state(step, true);
-    apply_switches(step, step.switches_after);
-    const bool isolating = step.isolation_after.layer == kSelectionIsolated;
+    apply_switches(step, true);
     push_step(std::move(step));
     // The layers shown now may hold selected members of a locked layer.
-    if (isolating)
+    if (!restoring)
         keep_locked_out_of_selection();
 }
 
@@ -652,6 +859,7 @@ void ReferenceModel::make_table_if_none() {
         return;
     table_exists_ = true;
     table_generation_ = ++generations_;
+    user_turned_off_ = false;
 }
 
 void ReferenceModel::ensure_table() {
@@ -676,7 +884,9 @@ void ReferenceModel::forget_replaced_scene() {
     // the members.
     switches_.fill(LayerSwitch::kUnset);
     isolation_ = Isolation();
+    isolation_chain_ = 0;
     table_generation_ = ++generations_;
+    user_turned_off_ = false;
     if (!use_data_) {
         for (auto &members : layers_)
             members.clear();
@@ -721,10 +931,14 @@ void ReferenceModel::set_membership(int layer, ObjectId object) {
         layers_[layer].push_back(object);
 }
 
-void ReferenceModel::apply_switches(const ModelStep &step,
-                                    const std::array<LayerSwitch, LAYER_COUNT> &switches) {
-    for (int each = 0; each < LAYER_COUNT; ++each) {
-        const bool hide = switches[each] == LayerSwitch::kHidden;
+void ReferenceModel::apply_switches(const ModelStep &step, bool forward) {
+    for (int each = 0; each < kSwitchCount; ++each) {
+        // An undo never makes a view that was not there: a switch the step left as it was keeps
+        // its objects as they are; one not set before shows them.
+        if (!step.touched[each] || (!forward && step.switches_before[each] == step.switches_after[each]))
+            continue;
+        const LayerSwitch state = forward ? step.switches_after[each] : step.switches_before[each];
+        const bool hide = state == LayerSwitch::kHidden;
         for (auto it = step.members[each].rbegin(); it != step.members[each].rend(); ++it) {
             objects_[*it].visible = !hide;
             if (hide)
@@ -738,6 +952,7 @@ void ReferenceModel::restore_switch_state(const ModelStep &step, bool after) {
         return;
     switches_ = after ? step.switches_after : step.switches_before;
     isolation_ = after ? step.isolation_after : step.isolation_before;
+    isolation_chain_ = after ? step.chain_after : step.chain_before;
 }
 
 ModelStep::Assignment ReferenceModel::classify_marker_write(ObjectId id, int layer) const {
