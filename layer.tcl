@@ -424,7 +424,7 @@ proc ::layer::build {w} {
     wm withdraw $w
     wm title $w "Layers"
     wm protocol $w WM_DELETE_WINDOW ::layer::close
-    bind $w <Escape> ::layer::close
+    bind $w <Escape> ::layer::escape
     # A press anywhere else in the panel sends a name being typed first.
     bind $w <ButtonPress> {::layer::pressed %W}
 
@@ -1238,6 +1238,16 @@ proc ::layer::confirmed {command} {
 proc ::layer::confirm_cancel {} {
     ::layer::confirm_hide
     ::layer::say "Nothing replaced"
+}
+
+# Escape answers the question the panel is asking, as Cancel does; with none asked, it closes
+# the panel.
+proc ::layer::escape {} {
+    if {[winfo exists .layer.confirm] && [winfo manager .layer.confirm] ne ""} {
+        ::layer::confirm_cancel
+        return
+    }
+    ::layer::close
 }
 
 proc ::layer::confirm_hide {} {
