@@ -4,6 +4,7 @@
 #include "layers/layer_events.h"
 #include "layers/layer_locks.h"
 #include "layers/messages.h"
+#include "layers/object_visibility.h"
 
 LayerStateRestoreUndoable::LayerStateRestoreUndoable(List *const (&members)[LAYER_COUNT],
                                                      const signed char (&visibility)[LAYER_COUNT],
@@ -39,13 +40,7 @@ void LayerStateRestoreUndoable::apply_visibility(bool forward) const {
     for (int layer = 0; layer < LAYER_COUNT; ++layer) {
         if (visibility_[layer] == 0 || (!forward && !switch_changed_[layer]))
             continue;
-        const bool show = (visibility_[layer] > 0) == forward;
-        for (List *item = members_[layer]; item != nullptr; item = item->next) {
-            auto *object = static_cast<HostObject *>(item->data);
-            object_set_visible(object, show ? 1 : 0);
-            if (!show)
-                ac_unselect_object(object);
-        }
+        show_objects(members_[layer], (visibility_[layer] > 0) == forward);
     }
 }
 

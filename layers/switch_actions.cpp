@@ -8,6 +8,7 @@
 #include "layers/layer_table.h"
 #include "layers/messages.h"
 #include "layers/no_layer.h"
+#include "layers/object_visibility.h"
 #include "layers/switches_undo.h"
 #include "layers/visibility_undo.h"
 
@@ -250,14 +251,10 @@ void LayerTable::select_no_layer(bool select) {
     List *objects = outside.take_objects();
     if (objects == nullptr)
         return;
-    for (List *item = objects; item != nullptr; item = item->next) {
-        auto *object = static_cast<HostObject *>(item->data);
-        if (select)
-            object_set_visible(object, 1);
-        else
-            ac_unselect_object(object);
-    }
-    if (select) {
+    if (!select) {
+        unselect_objects(objects);
+    } else {
+        show_objects(objects, true);
         ac_selection_select_objectlist(objects);
         // Selected, they are shown: the switch says so.
         switch_state_.switches[kNoLayer] = LayerSwitch::kShown;

@@ -2,6 +2,7 @@
 #include "layers/switches_undo.h"
 
 #include "layers/layer_events.h"
+#include "layers/object_visibility.h"
 
 LayerSwitchesUndoable::LayerSwitchesUndoable(List *const (&members)[kSwitchCount], const LayerTable &table,
                                              const SwitchState &after, const bool (&touched)[kSwitchCount])
@@ -19,26 +20,17 @@ LayerSwitchesUndoable::~LayerSwitchesUndoable() {
         list_free(&members);
 }
 
-void LayerSwitchesUndoable::apply(int each, bool show) const {
-    for (List *item = members_[each]; item != nullptr; item = item->next) {
-        auto *object = static_cast<HostObject *>(item->data);
-        object_set_visible(object, show ? 1 : 0);
-        if (!show)
-            ac_unselect_object(object);
-    }
-}
-
 void LayerSwitchesUndoable::run(bool forward, bool) {
     for (int each = 0; each < kSwitchCount; ++each) {
         if (forward) {
             if (touched_[each])
-                apply(each, after_.switches[each] != LayerSwitch::kHidden);
+                show_objects(members_[each], after_.switches[each] != LayerSwitch::kHidden);
             continue;
         }
         // An undo never makes a view that was not there: a switch the step left as it was keeps
         // its objects as they are. The plug-in cannot tell a layer's visibility before it first
         // showed or hid it: a switch not set before shows them.
         if (touched_[each] && before_.switches[each] != after_.switches[each])
-            apply(each, before_.switches[each] != LayerSwitch::kHidden);
+            show_objects(members_[each], before_.switches[each] != LayerSwitch::kHidden);
     }
 }

@@ -20,8 +20,6 @@ public:
 
 private:
     void run(bool forward, bool first) override;
-    // Shows (show) or hides the objects of a switch.
-    void apply(int each, bool show) const;
 
     List *members_[kSwitchCount];
     bool touched_[kSwitchCount];

@@ -2,6 +2,7 @@
 #include "layers/visibility_undo.h"
 
 #include "layers/layer_events.h"
+#include "layers/object_visibility.h"
 
 LayerVisibilityUndoable::LayerVisibilityUndoable(List *objects_to_change, bool show_them, int layer_shown,
                                                  const LayerTable &table)
@@ -24,12 +25,7 @@ LayerVisibilityUndoable::~LayerVisibilityUndoable() {
 void LayerVisibilityUndoable::run(bool forward, bool) {
     if (!forward && !switch_changed)
         return;
-    // Undone, every object gets the opposite visibility: the record keeps no per-object state.
-    const bool visible = forward == show;
-    for (List *item = objects; item != nullptr; item = item->next) {
-        auto *object = static_cast<HostObject *>(item->data);
-        object_set_visible(object, visible ? 1 : 0);
-        if (forward && !show)
-            ac_unselect_object(object);
-    }
+    // Undone, every object gets the opposite visibility (the record keeps no per-object state),
+    // and the selection is left to the snapshot.
+    show_objects(objects, forward == show, !forward);
 }
