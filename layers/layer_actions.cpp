@@ -68,12 +68,7 @@ void LayerTable::move_selection_to_layer(int layer) {
                 return;
             }
             // The object's type, asked once and only when it matters.
-            int type = -1;
-            const auto excluded = [object, &type] {
-                if (type == -1)
-                    type = ac_object_get_type(object);
-                return type == EXCLUDED_OBJECT_TYPE;
-            };
+            ExcludedType excluded(object);
             MarkerChange change{MarkerChange::kNone, '\0'};
             if (!set_membership(layer, object)) {
                 complete = false;

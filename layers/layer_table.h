@@ -29,6 +29,22 @@
 // Objects of this type are left alone: never shown, hidden, selected or marked.
 constexpr int EXCLUDED_OBJECT_TYPE = 999;
 
+// Whether an object is of the excluded type, asked of the host once, and only when first needed.
+class ExcludedType {
+public:
+    explicit ExcludedType(HostObject *object) : object_(object) {}
+    bool operator()() {
+        if (type_ == kNotAsked)
+            type_ = ac_object_get_type(object_);
+        return type_ == EXCLUDED_OBJECT_TYPE;
+    }
+
+private:
+    static constexpr int kNotAsked = -1;
+    HostObject *object_;
+    int type_ = kNotAsked;
+};
+
 // What the plug-in last left a layer's members as: shown, hidden, or not set. The host has no way
 // to tell an object's visibility, so the plug-in keeps this itself.
 enum class LayerSwitch : unsigned char { kUnset, kShown, kHidden };

@@ -205,12 +205,7 @@ void LayerMoveUndoable::replay(bool forward) {
         }
         int layer = target;
         // The object's type, asked once and only when it matters.
-        int type = -1;
-        const auto excluded = [&moved, &type] {
-            if (type == -1)
-                type = ac_object_get_type(moved.object);
-            return type == EXCLUDED_OBJECT_TYPE;
-        };
+        ExcludedType excluded(moved.object);
         // While the switch is on, the marker is the membership: the object ends in the layer its
         // text names.
         const bool marking = table->use_data() && !excluded();
